@@ -1,0 +1,35 @@
+/* The Ghostscript DLL interface that the add-on calls: message numbers of the callback and
+ * the entry points of the library "libgs.so". */
+#ifndef ORVENT_GSDLL_H
+#define ORVENT_GSDLL_H
+
+#include <Rect.h>
+
+class BView;
+
+enum {
+  GSDLL_STDIN = 1,   /* get up to count bytes into str; answer how many */
+  GSDLL_STDOUT = 2,  /* count bytes of interpreter output at str; answer count */
+  GSDLL_DEVICE = 3,  /* str is a device handle; count 1 when it opened, 0 when it closes */
+  GSDLL_SYNC = 4,    /* show the device */
+  GSDLL_PAGE = 5,    /* a page is complete */
+  GSDLL_SIZE = 6,    /* device size: width in the low 16 bits of count, height in the high */
+  GSDLL_POLL = 7,    /* the interpreter is busy; answer non-zero to stop it */
+};
+
+extern "C" {
+
+typedef int (*GSDLL_CALLBACK)(int message, char* str, unsigned long count);
+
+typedef int (*PFN_gsdll_revision)(const char** product, const char** copyright, long* revision,
+                                  long* revisiondate);
+typedef int (*PFN_gsdll_init)(GSDLL_CALLBACK callback, void* hwnd, int argc, char* argv[]);
+typedef int (*PFN_gsdll_execute_begin)(void);
+typedef int (*PFN_gsdll_execute_cont)(const char* str, int len);
+typedef int (*PFN_gsdll_execute_end)(void);
+typedef int (*PFN_gsdll_exit)(void);
+typedef int (*PFN_gsdll_lock_device)(char* device, int flag);
+typedef int (*PFN_gsdll_draw)(char* device, BView* view, BRect dest, BRect src);
+}
+
+#endif

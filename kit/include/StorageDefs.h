@@ -1,0 +1,7 @@
+#ifndef KIT_STORAGE_DEFS_H
+#define KIT_STORAGE_DEFS_H
+
+#define B_PATH_NAME_LENGTH 1024
+#define B_FILE_NAME_LENGTH 256
+
+#endif

@@ -1,0 +1,26 @@
+// Type codes of typed data.
+#ifndef KIT_TYPE_CONSTANTS_H
+#define KIT_TYPE_CONSTANTS_H
+
+enum {
+  B_ANY_TYPE = 'ANYT',
+  B_BOOL_TYPE = 'BOOL',
+  B_DOUBLE_TYPE = 'DBLE',
+  B_FLOAT_TYPE = 'FLOT',
+  B_INT8_TYPE = 'BYTE',
+  B_INT16_TYPE = 'SHRT',
+  B_INT32_TYPE = 'LONG',
+  B_INT64_TYPE = 'LLNG',
+  B_UINT8_TYPE = 'UBYT',
+  B_UINT16_TYPE = 'USHT',
+  B_UINT32_TYPE = 'ULNG',
+  B_UINT64_TYPE = 'ULLG',
+  B_OFF_T_TYPE = 'OFFT',
+  B_POINT_TYPE = 'BPNT',
+  B_RECT_TYPE = 'RECT',
+  B_STRING_TYPE = 'CSTR',
+  B_MESSENGER_TYPE = 'MSNG',
+  B_POINTER_TYPE = 'PNTR',
+};
+
+#endif

@@ -1,0 +1,103 @@
+#include <dlfcn.h>
+#include <errno.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <FindDirectory.h>
+#include <Path.h>
+
+namespace {
+
+// An environment value that names a directory: set, not empty and absolute.
+const char* absolute_env(const char* name) {
+  const char* value = getenv(name);
+  return value != nullptr && value[0] == '/' ? value : nullptr;
+}
+
+status_t copy_path(char* out, int32 length, const char* first, const char* second = "") {
+  if (out == nullptr || length <= 0) return B_BAD_VALUE;
+  int needed = snprintf(out, (size_t)length, "%s%s", first, second);
+  if (needed < 0 || needed >= length) return B_BUFFER_OVERFLOW;
+  return B_OK;
+}
+
+// The directory that holds this library, so that a build and an install each find the
+// libraries that stand beside their kit.
+status_t kit_library_directory(char* out, int32 length) {
+  Dl_info info;
+  if (dladdr(reinterpret_cast<void*>(&kit_library_directory), &info) == 0 ||
+      info.dli_fname == nullptr)
+    return B_ENTRY_NOT_FOUND;
+  char resolved[PATH_MAX];
+  if (realpath(info.dli_fname, resolved) == nullptr) return status_from_errno(errno);
+  char* slash = strrchr(resolved, '/');
+  if (slash == nullptr) return B_ENTRY_NOT_FOUND;
+  *(slash == resolved ? slash + 1 : slash) = '\0';
+  return copy_path(out, length, resolved);
+}
+
+status_t make_directories(char* path) {
+  for (char* at = path + 1;; at++) {
+    if (*at != '/' && *at != '\0') continue;
+    char saved = *at;
+    *at = '\0';
+    int result = mkdir(path, 0755);
+    *at = saved;
+    if (result != 0 && errno != EEXIST) return status_from_errno(errno);
+    if (saved == '\0') return B_OK;
+  }
+}
+
+}  // namespace
+
+extern "C" status_t find_directory(directory_which which, dev_t, bool create, char* path,
+                                   int32 length) {
+  status_t status;
+  switch (which) {
+    case B_USER_DIRECTORY: {
+      const char* home = absolute_env("HOME");
+      status = home != nullptr ? copy_path(path, length, home) : B_ENTRY_NOT_FOUND;
+      break;
+    }
+    case B_USER_SETTINGS_DIRECTORY: {
+      const char* config = absolute_env("XDG_CONFIG_HOME");
+      const char* home = absolute_env("HOME");
+      if (config != nullptr)
+        status = copy_path(path, length, config);
+      else if (home != nullptr)
+        status = copy_path(path, length, home, "/.config");
+      else
+        status = B_ENTRY_NOT_FOUND;
+      break;
+    }
+    case B_COMMON_LIB_DIRECTORY: {
+      const char* overridden = absolute_env(B_COMMON_LIB_DIRECTORY_ENV);
+      status = overridden != nullptr ? copy_path(path, length, overridden)
+                                     : kit_library_directory(path, length);
+      break;
+    }
+    case B_COMMON_TEMP_DIRECTORY: {
+      const char* temp = absolute_env("TMPDIR");
+      status = copy_path(path, length, temp != nullptr ? temp : "/tmp");
+      break;
+    }
+    default:
+      return B_BAD_VALUE;
+  }
+  if (status == B_OK && create) status = make_directories(path);
+  return status;
+}
+
+status_t find_directory(directory_which which, BPath* path, bool create, BVolume*) {
+  if (path == nullptr) return B_BAD_VALUE;
+  char buffer[B_PATH_NAME_LENGTH];
+  status_t status = find_directory(which, 0, create, buffer, sizeof(buffer));
+  if (status != B_OK) {
+    path->Unset();
+    return status;
+  }
+  return path->SetTo(buffer);
+}

@@ -1,0 +1,40 @@
+// Loading the Ghostscript library at run time, and thin wrappers over its entry points.
+#ifndef ORVENT_RENDER_GS_BINDING_H
+#define ORVENT_RENDER_GS_BINDING_H
+
+#include <atomic>
+
+#include <image.h>
+
+#include "gsdll/gsdll.h"
+
+// 0: no load tried yet; above 0: loaded; below 0: the load failed, for good. Callers read it
+// without a lock, so it is atomic; it turns positive only after the entry points are set.
+extern std::atomic<image_id> libgs_image;
+
+extern PFN_gsdll_revision _gsdll_revision;
+extern PFN_gsdll_init _gsdll_init;
+extern PFN_gsdll_execute_begin _gsdll_execute_begin;
+extern PFN_gsdll_execute_cont _gsdll_execute_cont;
+extern PFN_gsdll_execute_end _gsdll_execute_end;
+extern PFN_gsdll_exit _gsdll_exit;
+extern PFN_gsdll_lock_device _gsdll_lock_device;
+extern PFN_gsdll_draw _gsdll_draw;
+
+// 0 once the library is loaded, by this call or an earlier one; -1 when it is not available.
+int init_lib();
+
+// Each wrapper calls its entry point; one that the library lacks answers -1 instead.
+extern "C" {
+int s_gsdll_revision(const char** product, const char** copyright, long* revision,
+                     long* revisiondate);
+int s_gsdll_init(GSDLL_CALLBACK callback, void* hwnd, int argc, char* argv[]);
+int s_gsdll_execute_begin(void);
+int s_gsdll_execute_cont(const char* str, int len);
+int s_gsdll_execute_end(void);
+int s_gsdll_exit(void);
+int s_gsdll_lock_device(char* device, int flag);
+int s_gsdll_draw(char* device, BView* view, BRect dest, BRect src);
+}
+
+#endif

@@ -1,0 +1,14 @@
+#include "render/ps_view.h"
+
+#include "render/conversion_state.h"
+#include "render/gs_binding.h"
+
+PSView::PSView(BRect frame) : BView(frame, "GSView", B_FOLLOW_ALL, B_WILL_DRAW) {}
+
+PSView::~PSView() = default;
+
+void PSView::Draw(BRect updateRect) {
+  s_gsdll_lock_device(Device, 1);
+  s_gsdll_draw(Device, this, updateRect, updateRect);
+  s_gsdll_lock_device(Device, 0);
+}

@@ -1,0 +1,87 @@
+#include "translator/entry_points.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "export/write_eps.h"
+#include "render/gs_binding.h"
+#include "render/read_eps.h"
+#include "translator/identity.h"
+#include "translator/recognition.h"
+
+namespace {
+
+constexpr size_t kCopyBlock = 4096;
+
+struct IdentityRow {
+  uint32 type;
+  float quality;
+  float capability;
+  const char* name;
+  const char* mime;
+};
+
+constexpr IdentityRow kPostScriptIdentity = {EPS_FORMAT, 0.6f, 0.6f, "(Encapsulated) PostScript",
+                                             "application/postscript"};
+constexpr IdentityRow kBitmapIdentity = {B_TRANSLATOR_BITMAP, 0.9f, 0.1f, "B_TRANSLATOR_BITMAP",
+                                         "image/x-be-bitmap"};
+
+bool accepted_type(uint32 outType) {
+  return outType == 0 || outType == EPS_FORMAT || outType == B_TRANSLATOR_BITMAP;
+}
+
+bool ghostscript_available() { return libgs_image > 0 || init_lib() != -1; }
+
+void fill_info(translator_info* info, const IdentityRow& row) {
+  info->type = row.type;
+  info->group = B_TRANSLATOR_BITMAP;
+  info->quality = row.quality;
+  info->capability = row.capability;
+  // With their NUL; the rest of each array is left as the host gave it.
+  memcpy(info->name, row.name, strlen(row.name) + 1);
+  memcpy(info->MIME, row.mime, strlen(row.mime) + 1);
+}
+
+// The four recognised bytes, then the rest of the source as it comes.
+status_t pass_through_copy(const uint8 first[4], BPositionIO* source, BPositionIO* destination) {
+  uint8 block[kCopyBlock];
+  destination->Write(first, 4);
+  for (;;) {
+    ssize_t n = source->Read(block, sizeof(block));
+    if (n <= 0) break;
+    destination->Write(block, (size_t)n);
+  }
+  return B_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+status_t Identify(BPositionIO* inSource, const translation_format*, BMessage*,
+                  translator_info* outInfo, uint32 outType) {
+  uint8 first[4];
+  input_kind kind = recognise_input(inSource, first);
+  if (kind == INPUT_UNKNOWN || !accepted_type(outType)) return B_NO_TRANSLATOR;
+  if (kind == INPUT_POSTSCRIPT && !ghostscript_available()) return B_NO_TRANSLATOR;
+  fill_info(outInfo, kind == INPUT_POSTSCRIPT ? kPostScriptIdentity : kBitmapIdentity);
+  return B_OK;
+}
+
+status_t Translate(BPositionIO* inSource, const translator_info*, BMessage*, uint32 outType,
+                   BPositionIO* outDestination) {
+  uint8 first[4];
+  input_kind kind = recognise_input(inSource, first);
+  if (kind == INPUT_UNKNOWN || !accepted_type(outType)) return B_NO_TRANSLATOR;
+  if (kind == INPUT_POSTSCRIPT) {
+    if (outType == EPS_FORMAT) return pass_through_copy(first, inSource, outDestination);
+    if (!ghostscript_available()) {
+      printf("EPS detected but libgs unavailable\n");
+      return B_NO_TRANSLATOR;
+    }
+    return ReadEPS(inSource, outDestination);
+  }
+  if (outType == EPS_FORMAT) return WriteEPS(inSource, outDestination);
+  return pass_through_copy(first, inSource, outDestination);
+}
+}
