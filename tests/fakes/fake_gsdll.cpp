@@ -1,0 +1,193 @@
+#include "tests/fakes/fake_gsdll.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <View.h>
+
+#include "gsdll/gsdll.h"
+
+namespace {
+
+constexpr const char* kAllDevices = "beos,bealpha4,bealpha2,bealpht2,bealpht4";
+
+struct Setting {
+  bool set = false;
+  std::string value;
+};
+
+struct Fake {
+  Setting devices, size, messages;
+  std::string log;
+  std::string fed;
+  GSDLL_CALLBACK callback = nullptr;
+  std::vector<uint32_t> pixels;
+  int width = 0, height = 0;
+  bool running = false;
+} s_fake;
+
+std::string setting(const Setting& chosen, const char* env, const char* fallback) {
+  if (chosen.set) return chosen.value;
+  const char* value = getenv(env);
+  return value != nullptr ? value : fallback;
+}
+
+std::vector<std::string> split(const std::string& text) {
+  std::vector<std::string> parts;
+  std::stringstream in(text);
+  std::string part;
+  while (std::getline(in, part, ','))
+    if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+void record(const std::string& line) {
+  s_fake.log += line + "\n";
+  if (const char* path = getenv("FAKE_GSDLL_LOG")) {
+    if (FILE* file = fopen(path, "a")) {
+      fprintf(file, "%s\n", line.c_str());
+      fclose(file);
+    }
+  }
+}
+
+std::string device_of(int argc, char* argv[]) {
+  for (int i = 0; i < argc; i++)
+    if (argv[i] != nullptr && strncmp(argv[i], "-sDEVICE=", 9) == 0) return argv[i] + 9;
+  return "";
+}
+
+void fill_pattern() {
+  s_fake.pixels.assign((size_t)s_fake.width * s_fake.height, 0);
+  for (int y = 0; y < s_fake.height; y++)
+    for (int x = 0; x < s_fake.width; x++)
+      s_fake.pixels[(size_t)y * s_fake.width + x] = fake_device_pixel(x, y);
+}
+
+char* device_handle() { return reinterpret_cast<char*>(s_fake.pixels.data()); }
+
+void send(const std::string& message) {
+  if (message == "page") {
+    s_fake.callback(GSDLL_PAGE, device_handle(), 0);
+  } else if (message == "sync") {
+    s_fake.callback(GSDLL_SYNC, device_handle(), 0);
+  } else if (message == "poll") {
+    s_fake.callback(GSDLL_POLL, nullptr, 0);
+  } else if (message == "stdin") {
+    char buffer[16] = {};
+    int n = s_fake.callback(GSDLL_STDIN, buffer, sizeof(buffer));
+    std::string answer;
+    for (int i = 0; i < n && i < (int)sizeof(buffer); i++) answer += std::to_string((int)(uint8_t)buffer[i]) + " ";
+    record("stdin answered " + std::to_string(n) + ": " + answer);
+  } else {
+    s_fake.callback(atoi(message.c_str()), nullptr, 0);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+void fake_gsdll_configure(const char* devices, const char* size, const char* messages) {
+  if (devices != nullptr) s_fake.devices = {true, devices};
+  if (size != nullptr) s_fake.size = {true, size};
+  if (messages != nullptr) s_fake.messages = {true, messages};
+}
+
+void fake_gsdll_reset() {
+  s_fake.devices = s_fake.size = s_fake.messages = Setting();
+  s_fake.log.clear();
+  s_fake.fed.clear();
+}
+
+const char* fake_gsdll_log() { return s_fake.log.c_str(); }
+
+const char* fake_gsdll_fed(uint32_t* length) {
+  if (length != nullptr) *length = (uint32_t)s_fake.fed.size();
+  return s_fake.fed.data();
+}
+
+int gsdll_revision(const char** product, const char** copyright, long* revision,
+                   long* revisiondate) {
+  if (product) *product = "Fake Ghostscript";
+  if (copyright) *copyright = "none";
+  if (revision) *revision = 0;
+  if (revisiondate) *revisiondate = 0;
+  return 0;
+}
+
+int gsdll_init(GSDLL_CALLBACK callback, void*, int argc, char* argv[]) {
+  std::string line = "init";
+  for (int i = 0; i < argc; i++) line += std::string(" ") + argv[i];
+  record(line);
+  std::vector<std::string> devices = split(setting(s_fake.devices, "FAKE_GSDLL_DEVICES", kAllDevices));
+  if (std::find(devices.begin(), devices.end(), device_of(argc, argv)) == devices.end()) {
+    record("init failed");
+    return kFakeInitFailure;
+  }
+  s_fake.callback = callback;
+  s_fake.fed.clear();
+  std::string size = setting(s_fake.size, "FAKE_GSDLL_SIZE", "612x792");
+  s_fake.width = s_fake.height = 0;
+  if (size != "none") sscanf(size.c_str(), "%dx%d", &s_fake.width, &s_fake.height);
+  fill_pattern();
+  s_fake.running = true;
+  callback(GSDLL_DEVICE, device_handle(), 1);
+  if (size != "none")
+    callback(GSDLL_SIZE, nullptr, (unsigned long)(s_fake.width | s_fake.height << 16));
+  return 0;
+}
+
+int gsdll_execute_begin(void) {
+  record("begin");
+  return 0;
+}
+
+int gsdll_execute_cont(const char* str, int len) {
+  record("cont " + std::to_string(len));
+  if (len > 0) s_fake.fed.append(str, (size_t)len);
+  return 0;
+}
+
+int gsdll_execute_end(void) {
+  record("end");
+  for (const std::string& message : split(setting(s_fake.messages, "FAKE_GSDLL_MESSAGES", "page")))
+    send(message);
+  return 0;
+}
+
+int gsdll_exit(void) {
+  record("exit");
+  if (s_fake.running) s_fake.callback(GSDLL_DEVICE, device_handle(), 0);
+  s_fake.running = false;
+  return 0;
+}
+
+int gsdll_lock_device(char*, int flag) {
+  record("lock " + std::to_string(flag));
+  return 0;
+}
+
+int gsdll_draw(char* device, BView* view, BRect dest, BRect src) {
+  char line[128];
+  snprintf(line, sizeof(line), "draw %g %g %g %g", src.left, src.top, src.right, src.bottom);
+  record(line);
+  if (device != device_handle() || view == nullptr) return -1;
+  // Only the device's part of the source is there to copy.
+  BRect inside = src & BRect(0, 0, s_fake.width - 1, s_fake.height - 1);
+  if (!inside.IsValid()) return 0;
+  int left = (int)std::ceil(inside.left), top = (int)std::ceil(inside.top);
+  int right = (int)std::floor(inside.right), bottom = (int)std::floor(inside.bottom);
+  const uint32_t* first = s_fake.pixels.data() + (size_t)top * s_fake.width + left;
+  view->DrawPixels(first, right - left + 1, bottom - top + 1, s_fake.width * 4,
+                   BPoint(dest.left + (left - src.left), dest.top + (top - src.top)));
+  return 0;
+}
+}
