@@ -1,0 +1,110 @@
+// build/Orvent loaded the way a host loads it, through the kit's translator loader.
+#include <string.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <TranslatorImage.h>
+#include <gtest/gtest.h>
+
+#include "support/bitmap_stream.h"
+#include "support/test_support.h"
+
+namespace {
+
+using orvent_test::build_dir;
+using orvent_test::contents;
+using orvent_test::run_program;
+
+std::string addon() { return build_dir() + "/Orvent"; }
+
+TEST(AddonHostTest, ExportsExactlyTheEightNames) {
+  orvent_test::ProgramResult nm = run_program({"/usr/bin/nm", "-D", "--defined-only", addon()});
+  ASSERT_EQ(nm.status, 0) << nm.err;
+  std::set<std::string> names;
+  std::istringstream lines(nm.out);
+  std::string address, type, name;
+  while (lines >> address >> type >> name) names.insert(name);
+  EXPECT_EQ(names, (std::set<std::string>{"Identify", "Translate", "MakeConfig", "translatorInfo",
+                                          "translatorName", "translatorVersion", "inputFormats",
+                                          "outputFormats"}));
+}
+
+TEST(AddonHostTest, IdentityAndFormatTables) {
+  TranslatorImage image;
+  ASSERT_EQ(image.Load(addon().c_str()), B_OK) << add_on_error_text();
+  EXPECT_STREQ(image.Name(), "Orvent");
+  EXPECT_EQ(image.Version(), 31);
+  EXPECT_NE(strstr(image.Info(), "Dozud Ivuredov"), nullptr);
+  for (const translation_format* table : {image.InputFormats(), image.OutputFormats()}) {
+    ASSERT_EQ(TranslatorImage::CountFormats(table), 2);
+    EXPECT_EQ(table[0].type, (uint32)'EPS ');
+    EXPECT_EQ(table[0].group, (uint32)'bits');
+    EXPECT_FLOAT_EQ(table[0].quality, 0.6f);
+    EXPECT_FLOAT_EQ(table[0].capability, 0.6f);
+    EXPECT_STREQ(table[0].MIME, "application/postscript");
+    EXPECT_STREQ(table[0].name, "(Encapsulated) PostScript");
+    EXPECT_EQ(table[1].type, (uint32)'bits');
+    EXPECT_EQ(table[1].group, (uint32)'bits');
+    EXPECT_FLOAT_EQ(table[1].quality, 0.9f);
+    EXPECT_FLOAT_EQ(table[1].capability, 0.1f);
+    EXPECT_STREQ(table[1].MIME, "image/x-be-bitmap");
+    EXPECT_STREQ(table[1].name, "Be Bitmap format");
+    // Character arrays are zero-filled behind their text, and the last row is all zero.
+    for (size_t i = strlen(table[1].name); i < sizeof(table[1].name); i++) EXPECT_EQ(table[1].name[i], 0);
+    translation_format zero;
+    memset(&zero, 0, sizeof(zero));
+    EXPECT_EQ(memcmp(&table[2], &zero, sizeof(zero)), 0);
+  }
+}
+
+TEST(AddonHostTest, ConvertsThroughItsExportedFunctions) {
+  TranslatorImage image;
+  ASSERT_EQ(image.Load(addon().c_str()), B_OK) << add_on_error_text();
+  std::string bitmap = orvent_test::bitmap_stream(1, 1, std::string("\x10\x20\x30\xFF", 4));
+  BMallocIO in, out;
+  in.Write(bitmap.data(), bitmap.size());
+  translator_info info;
+  ASSERT_EQ(image.Identify(&in, nullptr, nullptr, &info, 0), B_OK);
+  EXPECT_STREQ(info.name, "B_TRANSLATOR_BITMAP");
+  ASSERT_EQ(image.Translate(&in, &info, nullptr, 'EPS ', &out), B_OK);
+  EXPECT_NE(contents(out).find("\n302010\n"), std::string::npos);
+  BView* view = nullptr;
+  BRect extent;
+  EXPECT_EQ(image.MakeConfig(nullptr, &view, &extent), B_ERROR);  // no settings view yet
+}
+
+// The settings are read when the image loads: the device a conversion asks the library for
+// follows the file that was there at that moment.
+TEST(AddonHostTest, SettingsAreReadWhenTheImageLoads) {
+  orvent_test::TempDir config;
+  orvent_test::write_file(config.file("Orvent_Settings"), "resample = 0\n");
+  orvent_test::TempDir log;
+  setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+  setenv("ORVENT_LIB_DIR", getenv("ORVENT_FAKE_GSDLL_DIR"), 1);
+  setenv("FAKE_GSDLL_LOG", log.file("calls").c_str(), 1);
+  {
+    TranslatorImage image;
+    ASSERT_EQ(image.Load(addon().c_str()), B_OK) << add_on_error_text();
+    BMallocIO in, out;
+    in.Write("%!PS\n%%BoundingBox: 0 0 2 2\n", 28);
+    ASSERT_EQ(image.Translate(&in, nullptr, nullptr, 0, &out), B_OK);
+    EXPECT_EQ(out.BufferLength(), 32u + 16u);
+  }
+  EXPECT_NE(orvent_test::read_file(log.file("calls")).find("init gs -sDEVICE=beos "), std::string::npos);
+  // Unloading saved nothing, since nothing changed.
+  EXPECT_EQ(orvent_test::read_file(config.file("Orvent_Settings")), "resample = 0\n");
+  unsetenv("FAKE_GSDLL_LOG");
+}
+
+TEST(AddonHostTest, LoadsAgainAfterAnUnload) {
+  for (int round = 0; round < 3; round++) {
+    TranslatorImage image;
+    ASSERT_EQ(image.Load(addon().c_str()), B_OK) << add_on_error_text();
+    EXPECT_STREQ(image.Name(), "Orvent");
+    EXPECT_EQ(image.Unload(), B_OK);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// build/Orvent started as a program.
+#include <sys/stat.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+namespace {
+
+using orvent_test::build_dir;
+using orvent_test::ProgramResult;
+using orvent_test::read_file;
+using orvent_test::run_program;
+using orvent_test::TempDir;
+using orvent_test::write_file;
+
+const std::string kUsage =
+    "    -v, --version   Print version information and exit\n"
+    "    -i, --info      Print copyright information and exit\n"
+    "    -s, --settings  Print current settings and exit\n"
+    "    -h, --help      Print this text and exit\n"
+    "    <none>          Open Settings Window\n";
+
+class AddonProgramTest : public testing::Test {
+ protected:
+  ProgramResult Run(std::vector<std::string> arguments, std::vector<std::string> environment = {}) {
+    arguments.insert(arguments.begin(), build_dir() + "/Orvent");
+    // The test's own entries come last and win.
+    environment.insert(environment.begin(), {"XDG_CONFIG_HOME=" + config.path(),
+                                             "ORVENT_LIB_DIR=" + noLibrary.path()});
+    return run_program(arguments, environment);
+  }
+  TempDir config, noLibrary;
+};
+
+TEST_F(AddonProgramTest, VersionThenSettings) {
+  ProgramResult result = Run({"-v", "-s"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "Orvent version 0.310000\n"
+            "Window Position = (0, 0)\n"
+            "Anti-Aliasing resample size = 4\n"
+            "Anti-Alias text and graphics\n");
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(AddonProgramTest, EveryUnknownArgumentPrintsTheUsage) {
+  std::string program = build_dir() + "/Orvent";
+  ProgramResult result = Run({"-x", "--Version", "-vs", "", "-h", "--help"});
+  EXPECT_EQ(result.status, 0);
+  std::string usage = "Usage: " + program + " [options]\n" + kUsage;
+  EXPECT_EQ(result.out, usage + usage + usage + usage + usage + usage);
+}
+
+TEST_F(AddonProgramTest, InfoSaysWhetherTheLibraryLoads) {
+  ProgramResult missing = Run({"--info"});
+  EXPECT_EQ(missing.status, 0);
+  EXPECT_EQ(missing.out.substr(0, 7), "Orvent\n");
+  EXPECT_NE(missing.out.find("Dozud Ivuredov"), std::string::npos);
+  EXPECT_EQ(missing.out.substr(missing.out.rfind('\n', missing.out.size() - 2) + 1),
+            "libgs.so not found - (E)PS input not available\n");
+  ProgramResult present = Run({"-i"}, {"ORVENT_LIB_DIR=" + std::string(getenv("ORVENT_FAKE_GSDLL_DIR"))});
+  EXPECT_EQ(present.out.substr(present.out.rfind('\n', present.out.size() - 2) + 1),
+            "libgs.so detected - (E)PS input available\n");
+}
+
+TEST_F(AddonProgramTest, SettingsFileIsReadAtStartAndLeftAlone) {
+  std::string path = config.file("Orvent_Settings");
+  write_file(path, "window_origin = 120,80\nresample = 2\ntext_only = 1\nbogus = 1\n");
+  struct stat before;
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  ProgramResult result = Run({"--settings", "-v"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "Window Position = (120, 80)\n"
+            "Anti-Aliasing resample size = 2\n"
+            "Anti-Alias text only\n"
+            "Orvent version 0.310000\n");
+  EXPECT_EQ(result.err, "Unknown Orvent setting: bogus\n");
+  struct stat after;
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // not rewritten
+  EXPECT_EQ(read_file(path), "window_origin = 120,80\nresample = 2\ntext_only = 1\nbogus = 1\n");
+}
+
+TEST_F(AddonProgramTest, NoSettingsFileIsCreatedByTheOptions) {
+  ProgramResult result = Run({"-v", "-i", "-s", "-x"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_FALSE(orvent_test::file_exists(config.file("Orvent_Settings")));
+}
+
+}  // namespace
