@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The main job: set up, build, then show the add-on at work on the samples it ships.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh"
+
+build="$root/build"
+out="$build/main-job"
+mkdir -p "$out"
+step() { printf '\n== %s\n' "$*"; }
+
+step "Orvent -i"
+"$build/Orvent" -i
+
+step "translate -l"
+"$build/translate" -l
+
+step "a bitmap stream into EPS"
+"$build/translate" -t eps "$root/samples/sunrise.bits" "$out/sunrise.eps"
+echo "wrote $out/sunrise.eps ($(wc -c < "$out/sunrise.eps") bytes) from samples/sunrise.bits"
+
+step "identify the EPS file"
+"$build/translate" -I "$out/sunrise.eps"
+
+echo
+echo "main job done; its files are in $out"
