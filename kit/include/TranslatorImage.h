@@ -22,7 +22,8 @@ class TranslatorImage {
 
   const char* Name() const { return fName; }
   const char* Info() const { return fInfo; }
-  int32 Version() const { return *fVersion; }
+  // 0 while nothing is loaded.
+  int32 Version() const { return fVersion != nullptr ? *fVersion : 0; }
   const translation_format* InputFormats() const { return fInputFormats; }
   const translation_format* OutputFormats() const { return fOutputFormats; }
   // Rows before the all-zero row that ends the table.

@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 #include <elf.h>
+#include <limits.h>
 #include <link.h>
 #include <stdio.h>
 #include <string.h>
@@ -59,6 +60,16 @@ extern "C" image_id load_add_on(const char* path) {
   if (path == nullptr || stat(path, &info) != 0) {
     remember_error("no such file");
     return B_ENTRY_NOT_FOUND;
+  }
+  // dlopen searches the system's library directories for a name without a slash; the
+  // file that stat found is the one in the working directory, so that is the one to load.
+  char local[PATH_MAX];
+  if (strchr(path, '/') == nullptr) {
+    if (snprintf(local, sizeof(local), "./%s", path) >= (int)sizeof(local)) {
+      remember_error("name too long");
+      return B_NAME_TOO_LONG;
+    }
+    path = local;
   }
   void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {

@@ -39,14 +39,24 @@ status_t kit_library_directory(char* out, int32 length) {
   return copy_path(out, length, resolved);
 }
 
+// Something that exists already counts only when it is a directory: a plain file in its
+// place must not pass for the directory asked for.
+status_t make_directory(const char* path) {
+  if (mkdir(path, 0755) == 0) return B_OK;
+  if (errno != EEXIST) return status_from_errno(errno);
+  struct stat info;
+  if (stat(path, &info) != 0) return status_from_errno(errno);
+  return S_ISDIR(info.st_mode) ? B_OK : B_NOT_A_DIRECTORY;
+}
+
 status_t make_directories(char* path) {
   for (char* at = path + 1;; at++) {
     if (*at != '/' && *at != '\0') continue;
     char saved = *at;
     *at = '\0';
-    int result = mkdir(path, 0755);
+    status_t status = make_directory(path);
     *at = saved;
-    if (result != 0 && errno != EEXIST) return status_from_errno(errno);
+    if (status != B_OK) return status;
     if (saved == '\0') return B_OK;
   }
 }

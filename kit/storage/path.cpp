@@ -3,6 +3,16 @@
 
 #include <Path.h>
 
+namespace {
+
+// Drops trailing slashes, except for the root itself.
+size_t without_trailing_slashes(const char* text, size_t length) {
+  while (length > 1 && text[length - 1] == '/') length--;
+  return length;
+}
+
+}  // namespace
+
 BPath::BPath() : fStatus(B_NO_INIT) { fPath[0] = '\0'; }
 
 BPath::BPath(const char* path, const char* leaf) : BPath() { SetTo(path, leaf); }
@@ -17,31 +27,34 @@ BPath& BPath::operator=(const BPath& other) {
   return *this;
 }
 
+// Joined in a scratch buffer first: `path` or `leaf` may point into this path's own text.
 status_t BPath::SetTo(const char* path, const char* leaf) {
-  Unset();
-  if (path == nullptr || path[0] == '\0') return fStatus = B_BAD_VALUE;
-  if (leaf != nullptr && leaf[0] == '/') return fStatus = B_BAD_VALUE;
-  size_t length = strlen(path);
-  // Trailing slashes are dropped, except for the root itself.
-  while (length > 1 && path[length - 1] == '/') length--;
+  if (path == nullptr || path[0] == '\0' || (leaf != nullptr && leaf[0] == '/')) {
+    Unset();
+    return fStatus = B_BAD_VALUE;
+  }
+  char joined[sizeof(fPath)];
+  size_t length = without_trailing_slashes(path, strlen(path));
+  bool atRoot = length == 1 && path[0] == '/';
   int needed;
   if (leaf == nullptr || leaf[0] == '\0')
-    needed = snprintf(fPath, sizeof(fPath), "%.*s", (int)length, path);
+    needed = snprintf(joined, sizeof(joined), "%.*s", (int)length, path);
   else
-    needed = snprintf(fPath, sizeof(fPath), "%.*s%s%s", (int)length, path,
-                      length == 1 && path[0] == '/' ? "" : "/", leaf);
-  if (needed < 0 || (size_t)needed >= sizeof(fPath)) {
-    fPath[0] = '\0';
+    needed = snprintf(joined, sizeof(joined), "%.*s%s%s", (int)length, path, atRoot ? "" : "/",
+                      leaf);
+  if (needed < 0 || (size_t)needed >= sizeof(joined)) {
+    Unset();
     return fStatus = B_NAME_TOO_LONG;
   }
+  size_t end = without_trailing_slashes(joined, (size_t)needed);
+  joined[end] = '\0';
+  memcpy(fPath, joined, end + 1);
   return fStatus = B_OK;
 }
 
 status_t BPath::Append(const char* leaf) {
   if (fStatus != B_OK) return fStatus;
-  char current[sizeof(fPath)];
-  memcpy(current, fPath, sizeof(fPath));
-  return SetTo(current, leaf);
+  return SetTo(fPath, leaf);
 }
 
 void BPath::Unset() {

@@ -34,8 +34,10 @@ status_t BLocker::LockWithTimeout(bigtime_t timeout) {
     fCount++;
     return B_OK;
   }
+  // Measured on the monotonic clock, so that a change of the wall clock neither cuts the
+  // wait short nor stretches it.
   struct timespec deadline;
-  clock_gettime(CLOCK_REALTIME, &deadline);
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
   if (timeout < 0) timeout = 0;
   deadline.tv_sec += (time_t)(timeout / 1000000);
   deadline.tv_nsec += (long)(timeout % 1000000) * 1000;
@@ -43,7 +45,7 @@ status_t BLocker::LockWithTimeout(bigtime_t timeout) {
     deadline.tv_sec++;
     deadline.tv_nsec -= 1000000000;
   }
-  int result = pthread_mutex_timedlock(&fMutex, &deadline);
+  int result = pthread_mutex_clocklock(&fMutex, CLOCK_MONOTONIC, &deadline);
   if (result == ETIMEDOUT) return B_TIMED_OUT;
   if (result != 0) return B_ERROR;
   __atomic_store_n(&fOwner, self, __ATOMIC_RELAXED);

@@ -116,6 +116,9 @@ ssize_t BMemoryIO::WriteAt(off_t position, const void* buffer, size_t size) {
   if ((uint64)position >= fCapacity) return 0;
   size_t room = fCapacity - (size_t)position;
   if (size > room) size = room;
+  if (size == 0) return 0;
+  // Bytes between the old end and the write still hold what stood there before a shrink.
+  if ((size_t)position > fLength) memset(fData + fLength, 0, (size_t)position - fLength);
   memcpy(fData + position, buffer, size);
   if ((size_t)position + size > fLength) fLength = (size_t)position + size;
   return (ssize_t)size;
@@ -132,6 +135,7 @@ off_t BMemoryIO::Position() const { return fPosition; }
 status_t BMemoryIO::SetSize(off_t size) {
   if (fReadOnly) return B_NOT_ALLOWED;
   if (size < 0 || (uint64)size > fCapacity) return B_BAD_VALUE;
+  if ((size_t)size > fLength) memset(fData + fLength, 0, (size_t)size - fLength);
   fLength = (size_t)size;
   return B_OK;
 }
