@@ -1,0 +1,67 @@
+#include "translate_program.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "support/bitmap_stream.h"
+
+namespace host_test {
+
+std::string status_text(const char* name, status_t value) {
+  return std::string(name) + " (" + std::to_string(value) + ")";
+}
+
+std::string translate_path() { return orvent_test::build_dir() + "/translate"; }
+
+std::string test_add_on(const std::string& leaf) {
+  return std::string(HOST_TEST_ADD_ON_DIR) + "/" + leaf;
+}
+
+orvent_test::ProgramResult run_translate(const std::vector<std::string>& arguments,
+                                         const std::vector<std::string>& environment) {
+  std::vector<std::string> argv = {translate_path()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return orvent_test::run_program(argv, environment);
+}
+
+std::string sample_bitmap(int width, int height) {
+  std::string pixels;
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++) pixels += {(char)x, (char)y, (char)(x ^ y), (char)0xFF};
+  return orvent_test::bitmap_stream(width, height, pixels);
+}
+
+std::string sample_postscript() {
+  return "%!PS-Adobe-3.0 EPSF-3.0\n"
+         "%%BoundingBox: 0 0 20 10\n"
+         "%%EndComments\n"
+         "0 0 moveto 20 10 lineto stroke\n"
+         "showpage\n"
+         "%%EOF\n";
+}
+
+std::vector<std::string> directory_entries(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+bool starts_with(const std::string& text, const std::string& front) {
+  return text.compare(0, front.size(), front) == 0;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace host_test

@@ -1,0 +1,43 @@
+// Running build/translate as a person would, and the files its tests feed it.
+#ifndef ORVENT_TESTS_HOST_TRANSLATE_PROGRAM_H
+#define ORVENT_TESTS_HOST_TRANSLATE_PROGRAM_H
+
+#include <SupportDefs.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace host_test {
+
+// As translate prints a status. B_NO_TRANSLATOR's value is fixed by the platform, so it is
+// written out; the others are the kit's.
+constexpr char kNoTranslator[] = "B_NO_TRANSLATOR (-2147465216)";
+std::string status_text(const char* name, status_t value);
+#define STATUS_TEXT(status) host_test::status_text(#status, status)
+
+std::string translate_path();
+std::string test_add_on(const std::string& leaf);  // an add-on of tests/host/add_ons
+
+// build/translate with these arguments and extra "NAME=value" environment entries.
+orvent_test::ProgramResult run_translate(const std::vector<std::string>& arguments,
+                                         const std::vector<std::string>& environment = {});
+
+// A width x height bitmap stream whose pixels differ from one another.
+std::string sample_bitmap(int width, int height);
+// A small PostScript document with its bounding box comment.
+std::string sample_postscript();
+
+// The names in a directory, sorted.
+std::vector<std::string> directory_entries(const std::string& path);
+
+bool contains(const std::string& text, const std::string& part);
+bool starts_with(const std::string& text, const std::string& front);
+
+// The lines of a text.
+std::vector<std::string> lines_of(const std::string& text);
+
+}  // namespace host_test
+
+#endif

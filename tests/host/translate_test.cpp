@@ -1,0 +1,283 @@
+// build/translate against build/Orvent: its listing, Identify and Translate on real files, and
+// its usage text.
+#include <gtest/gtest.h>
+
+#include "translate_program.h"
+
+namespace {
+
+using host_test::contains;
+using host_test::kNoTranslator;
+using host_test::lines_of;
+using host_test::run_translate;
+using host_test::sample_bitmap;
+using host_test::sample_postscript;
+using host_test::starts_with;
+using orvent_test::read_file;
+using orvent_test::TempDir;
+using orvent_test::write_file;
+
+// The rows of one table in the listing: the lines after its title and column heads.
+std::vector<std::string> table_rows(const std::string& listing, const std::string& title) {
+  std::vector<std::string> rows;
+  bool inside = false;
+  for (const std::string& line : lines_of(listing)) {
+    if (!starts_with(line, "  ")) {
+      inside = line == title + ":";
+      continue;
+    }
+    if (inside && !starts_with(line, "  type")) rows.push_back(line);
+  }
+  return rows;
+}
+
+void expect_orvent_rows(const std::vector<std::string>& rows) {
+  ASSERT_EQ(rows.size(), 2u);
+  for (const char* part :
+       {"'EPS '", "'bits'", "0.60", "application/postscript", "(Encapsulated) PostScript"})
+    EXPECT_TRUE(contains(rows[0], part)) << rows[0] << " lacks " << part;
+  for (const char* part : {"'bits'", "0.90", "0.10", "image/x-be-bitmap", "Be Bitmap format"})
+    EXPECT_TRUE(contains(rows[1], part)) << rows[1] << " lacks " << part;
+  EXPECT_FALSE(contains(rows[1], "'EPS '"));
+}
+
+TEST(HostListTest, PrintsTheAddOnsIdentityAndBothTables) {
+  orvent_test::ProgramResult result = run_translate({"-l"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::vector<std::string> lines = lines_of(result.out);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "name: Orvent");
+  EXPECT_TRUE(starts_with(lines[1], "info: ")) << lines[1];
+  EXPECT_TRUE(contains(lines[1], "Dozud Ivuredov")) << lines[1];
+  EXPECT_EQ(lines[2], "version: 0.31");
+  expect_orvent_rows(table_rows(result.out, "input formats"));
+  expect_orvent_rows(table_rows(result.out, "output formats"));
+  EXPECT_EQ(result.err, "");
+}
+
+struct IdentifyCase {
+  const char* label;
+  std::string content;
+  std::vector<std::string> options;
+  std::vector<std::string> environment;
+  int status;
+  std::vector<std::string> outLines;  // exactly these, when the file is claimed
+};
+
+const std::vector<std::string> kBitmapInfo = {"type: 'bits'",
+                                              "group: 'bits'",
+                                              "quality: 0.90",
+                                              "capability: 0.10",
+                                              "name: B_TRANSLATOR_BITMAP",
+                                              "MIME: image/x-be-bitmap"};
+const std::vector<std::string> kPostScriptInfo = {"type: 'EPS '",
+                                                  "group: 'bits'",
+                                                  "quality: 0.60",
+                                                  "capability: 0.60",
+                                                  "name: (Encapsulated) PostScript",
+                                                  "MIME: application/postscript"};
+const std::string kWithLibrary = std::string("ORVENT_LIB_DIR=") + HOST_FAKE_LIBRARY_DIR;
+
+TEST(HostIdentifyTest, PrintsWhatIdentifySaysOrThatNoTranslatorClaimsTheFile) {
+  const IdentifyCase cases[] = {
+      {"bitmap", sample_bitmap(3, 2), {}, {}, 0, kBitmapInfo},
+      {"bitmap, EPS asked", sample_bitmap(3, 2), {"-t", "eps"}, {}, 0, kBitmapInfo},
+      {"bitmap, bits asked", sample_bitmap(1, 1), {"-t", "bits"}, {}, 0, kBitmapInfo},
+      {"bitmap, TEXT asked", sample_bitmap(3, 2), {"-t", "TEXT"}, {}, 1, {}},
+      {"junk", "hello, world\n", {}, {}, 1, {}},
+      {"three bytes", "bit", {}, {}, 1, {}},
+      {"little-endian magic", "stib" + sample_bitmap(1, 1).substr(4), {}, {}, 1, {}},
+      {"PostScript, no library", sample_postscript(), {}, {}, 1, {}},
+      {"PostScript, library", sample_postscript(), {}, {kWithLibrary}, 0, kPostScriptInfo},
+      {"PDF, library", "%PDF-1.4\n", {"-t", "bits"}, {kWithLibrary}, 0, kPostScriptInfo},
+  };
+  TempDir dir;
+  for (const IdentifyCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string in = dir.file("in");
+    write_file(in, c.content);
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"-I", in});
+    orvent_test::ProgramResult result = run_translate(arguments, c.environment);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_EQ(lines_of(result.out), c.outLines);
+    if (c.status == 0) {
+      EXPECT_EQ(result.err, "");
+    } else {
+      EXPECT_EQ(result.err,
+                "translate: " + in + ": no translator claims this file: " + kNoTranslator + "\n");
+    }
+  }
+}
+
+TEST(HostIdentifyTest, MissingInputIsReportedByItsStatus) {
+  TempDir dir;
+  orvent_test::ProgramResult result = run_translate({"-I", dir.file("absent")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(contains(result.err, dir.file("absent") + ": " + STATUS_TEXT(B_ENTRY_NOT_FOUND)))
+      << result.err;
+}
+
+struct TranslateCase {
+  const char* label;
+  std::string content;
+  std::vector<std::string> options;
+  int status;
+  std::string expected;  // the whole output file, where it is known
+  std::string front;     // or its beginning and end
+  std::string back;
+};
+
+const char kEpsFront[] = "%!PS-Adobe-2.0 EPSF-2.0\n";
+const char kEpsBack[] = "%%EOF\n";
+
+TEST(HostTranslateTest, WritesWhatTheAddOnMakesOrNothing) {
+  const std::string bitmap = sample_bitmap(5, 3);
+  // Larger than the host's buffers, so the copy crosses their edges.
+  const std::string large = sample_bitmap(300, 200);
+  const TranslateCase cases[] = {
+      {"bitmap into EPS", bitmap, {"-t", "eps"}, 0, "", kEpsFront, kEpsBack},
+      {"bitmap into 'EPS '", bitmap, {"-t", "EPS "}, 0, "", kEpsFront, kEpsBack},
+      {"large bitmap into EPS", large, {"-t", "eps"}, 0, "", kEpsFront, kEpsBack},
+      {"bitmap into bits", bitmap, {"-t", "bits"}, 0, bitmap, "", ""},
+      {"bitmap, any type", bitmap, {"-t", "any"}, 0, bitmap, "", ""},
+      {"bitmap, no type", bitmap, {}, 0, bitmap, "", ""},
+      {"large bitmap into bits", large, {"-t", "bits"}, 0, large, "", ""},
+      {"PostScript into EPS", sample_postscript(), {"-t", "eps"}, 0, sample_postscript(), "", ""},
+      {"PostScript into bits", sample_postscript(), {"-t", "bits"}, 1, "", "", ""},
+      {"PostScript, no type", sample_postscript(), {}, 1, "", "", ""},
+      {"bitmap into TEXT", bitmap, {"-t", "TEXT"}, 1, "", "", ""},
+      {"junk into EPS", "junk", {"-t", "eps"}, 1, "", "", ""},
+  };
+  for (const TranslateCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    std::string in = dir.file("in"), out = dir.file("out");
+    write_file(in, c.content);
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {in, out});
+    orvent_test::ProgramResult result = run_translate(arguments);
+    ASSERT_EQ(result.status, c.status) << result.err;
+    if (c.status != 0) {
+      EXPECT_EQ(result.err, "translate: " + in + ": " + kNoTranslator + "\n");
+      EXPECT_EQ(host_test::directory_entries(dir.path()), std::vector<std::string>{"in"});
+      continue;
+    }
+    EXPECT_EQ(result.err, "");
+    std::string written = read_file(out);
+    if (!c.expected.empty()) {
+      EXPECT_TRUE(written == c.expected) << written.size() << " bytes, not " << c.expected.size();
+    } else {
+      EXPECT_TRUE(starts_with(written, c.front)) << written.substr(0, 40);
+      ASSERT_GE(written.size(), c.back.size());
+      EXPECT_EQ(written.substr(written.size() - c.back.size()), c.back);
+    }
+    EXPECT_EQ(host_test::directory_entries(dir.path()), (std::vector<std::string>{"in", "out"}));
+  }
+}
+
+TEST(HostTranslateTest, PostScriptWithoutALibraryFailsAndSaysWhy) {
+  TempDir dir, empty;
+  std::string in = dir.file("doc.ps"), out = dir.file("doc.bits");
+  write_file(in, sample_postscript());
+  orvent_test::ProgramResult result =
+      run_translate({"-t", "bits", in, out}, {"ORVENT_LIB_DIR=" + empty.path()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "EPS detected but libgs unavailable\n");
+  EXPECT_EQ(result.err, "translate: " + in + ": " + kNoTranslator + "\n");
+  EXPECT_FALSE(orvent_test::file_exists(out));
+}
+
+TEST(HostTranslateTest, CorpusDocumentsAreCopiedWhenEpsIsAsked) {
+  for (const char* name : {"golfer.eps", "text_graphic_image.pdf", "escher.ps"}) {
+    SCOPED_TRACE(name);
+    std::string in = orvent_test::corpus_file(name);
+    SKIP_WITHOUT_CORPUS(in);
+    TempDir dir;
+    std::string out = dir.file("copy");
+    orvent_test::ProgramResult result = run_translate({"-t", "eps", in, out});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(read_file(out) == read_file(in));
+  }
+}
+
+struct UsageCase {
+  std::vector<std::string> arguments;
+  int status;
+  std::string complaint;  // the first line on standard error, for a bad command
+};
+
+TEST(HostUsageTest, BadCommandsGetTheUsageTextAndExitStatus2) {
+  const UsageCase cases[] = {
+      {{}, 2, "translate: no files given"},
+      {{"-x"}, 2, "translate: unknown option -x"},
+      {{"--verbose"}, 2, "translate: unknown option --verbose"},
+      {{"-t"}, 2, "translate: -t needs a value"},
+      {{"-a"}, 2, "translate: -a needs a value"},
+      {{"-t", "png", "a", "b"},
+       2,
+       "translate: unknown type \"png\": give bits, eps, any or four characters"},
+      {{"-t", "TEXTS", "a", "b"},
+       2,
+       "translate: unknown type \"TEXTS\": give bits, eps, any or four characters"},
+      {{"-l", "-I", "a"}, 2, "translate: give only one of -l, -I and -h"},
+      {{"-I"}, 2, "translate: no files given"},
+      {{"-I", "a", "b"},
+       2,
+       "translate: too many or too few files: the form is translate [-a FILE] [-t TYPE] -I IN"},
+      {{"a"},
+       2,
+       "translate: too many or too few files: the form is translate [-a FILE] [-t TYPE] IN OUT"},
+      {{"a", "b", "c"},
+       2,
+       "translate: too many or too few files: the form is translate [-a FILE] [-t TYPE] IN OUT"},
+      {{"-l", "a"}, 2, "translate: too many or too few files: the form is translate [-a FILE] -l"},
+      {{"-t", "eps", "-l"}, 2, "translate: -t does not go with -l"},
+  };
+  for (const UsageCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    orvent_test::ProgramResult result = run_translate(c.arguments);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, "");
+    std::vector<std::string> lines = lines_of(result.err);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], c.complaint);
+    EXPECT_TRUE(starts_with(lines[1], "usage: translate ")) << lines[1];
+  }
+}
+
+TEST(HostUsageTest, HelpGoesToStandardOutputAndNamesEveryOption) {
+  for (const char* spelling : {"-h", "--help"}) {
+    orvent_test::ProgramResult result = run_translate({spelling});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(starts_with(result.out, "usage: translate ")) << result.out;
+    for (const char* option : {"-a FILE", "-t TYPE", "-l", "-I", "--help"})
+      EXPECT_TRUE(contains(result.out, option)) << option;
+  }
+}
+
+TEST(HostUsageTest, OptionsMayFollowTheFilesAndDoubleDashEndsThem) {
+  TempDir dir;
+  std::string bitmap = sample_bitmap(2, 2);
+  write_file(dir.file("in"), bitmap);
+  orvent_test::ProgramResult after = run_translate({dir.file("in"), dir.file("out"), "-t", "eps"});
+  ASSERT_EQ(after.status, 0) << after.err;
+  EXPECT_TRUE(starts_with(read_file(dir.file("out")), kEpsFront));
+  // After "--" a name that begins with a dash is a file, here one that is not there.
+  orvent_test::ProgramResult dashed = run_translate({"-t", "bits", "--", "-l", dir.file("out")});
+  EXPECT_EQ(dashed.status, 1);
+  EXPECT_EQ(dashed.out, "");
+  EXPECT_TRUE(starts_with(dashed.err, "translate: -l: " + STATUS_TEXT(B_ENTRY_NOT_FOUND)))
+      << dashed.err;
+}
+
+TEST(HostUsageTest, ALostStandardOutputIsAFailure) {
+  orvent_test::ProgramResult result = orvent_test::run_program(
+      {"/bin/sh", "-c", "exec \"$0\" -l > /dev/full", host_test::translate_path()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "translate: could not write to standard output\n");
+}
+
+}  // namespace

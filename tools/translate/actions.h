@@ -1,0 +1,22 @@
+// What translate does once its add-on is loaded; each answers the program's exit status.
+#ifndef ORVENT_TOOLS_TRANSLATE_ACTIONS_H
+#define ORVENT_TOOLS_TRANSLATE_ACTIONS_H
+
+#include <TranslatorImage.h>
+
+#include "options.h"
+
+enum ExitStatus {
+  kExitSuccess = 0,
+  kExitFailure = 1,
+  kExitUsage = 2,
+};
+
+// -l: the add-on's name, information, version and both format tables.
+int list_add_on(const TranslatorImage& image);
+// -I IN: what Identify says about IN.
+int identify_file(const TranslatorImage& image, const Options& options);
+// IN OUT: Translate from IN into a new OUT.
+int translate_file(const TranslatorImage& image, const Options& options);
+
+#endif

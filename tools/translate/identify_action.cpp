@@ -1,0 +1,50 @@
+#include <stdio.h>
+
+#include "actions.h"
+#include "input_file.h"
+#include "status_report.h"
+#include "type_codes.h"
+
+namespace {
+
+void print_info(const translator_info& info) {
+  char type[kTypeCodeTextSize], group[kTypeCodeTextSize];
+  format_type_code(info.type, type);
+  format_type_code(info.group, group);
+  printf("type: %s\n", type);
+  printf("group: %s\n", group);
+  printf("quality: %.2f\n", info.quality);
+  printf("capability: %.2f\n", info.capability);
+  printf("name: %.*s\n", B_MIME_STRING_LENGTH, info.name);
+  printf("MIME: %.*s\n", B_MIME_STRING_LENGTH, info.MIME);
+}
+
+void report_unclaimed(const char* path, status_t status) {
+  char described[kStatusTextSize];
+  describe_status(status, described);
+  fprintf(stderr, "translate: %s: no translator claims this file: %s\n", path, described);
+}
+
+}  // namespace
+
+int identify_file(const TranslatorImage& image, const Options& options) {
+  const char* path = options.operands[0];
+  InputFile input;
+  if (status_t status = input.Open(path); status != B_OK) {
+    report_status(path, status);
+    return kExitFailure;
+  }
+  // Zeroed, since Identify leaves the ends of the strings as it found them.
+  translator_info info = {};
+  status_t status = image.Identify(input.Stream(), nullptr, nullptr, &info, options.outType);
+  if (status == B_NO_TRANSLATOR) {
+    report_unclaimed(path, status);
+    return kExitFailure;
+  }
+  if (status != B_OK) {
+    report_status(path, status);
+    return kExitFailure;
+  }
+  print_info(info);
+  return kExitSuccess;
+}

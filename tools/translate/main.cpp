@@ -1,0 +1,43 @@
+// translate: a Translation Kit host on the command line. It loads a translator add-on and
+// lists it, identifies a file with it, or translates one file into another.
+#include <stdio.h>
+
+#include "actions.h"
+#include "add_on_location.h"
+#include "options.h"
+
+namespace {
+
+int run(const TranslatorImage& image, const Options& options) {
+  switch (options.action) {
+    case Action::kList: return list_add_on(image);
+    case Action::kIdentify: return identify_file(image, options);
+    default: return translate_file(image, options);
+  }
+}
+
+// What was printed must have reached standard output too, or the answer was lost.
+int checked_output(int status) {
+  if (fflush(stdout) != 0 || ferror(stdout)) {
+    fprintf(stderr, "translate: could not write to standard output\n");
+    return kExitFailure;
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!parse_options(argc, argv, &options)) {
+    print_usage(stderr);
+    return kExitUsage;
+  }
+  if (options.action == Action::kHelp) {
+    print_usage(stdout);
+    return checked_output(kExitSuccess);
+  }
+  TranslatorImage image;
+  if (!load_translator(options.addOnPath, &image)) return kExitFailure;
+  return checked_output(run(image, options));
+}

@@ -1,0 +1,59 @@
+// OUT as the translator writes it: a new file beside OUT, buffered, that takes OUT's name
+// only once everything in it was written; until then an OUT that was there stays as it was.
+// A device (for instance /dev/null or /dev/full) is written directly instead.
+#ifndef ORVENT_TOOLS_TRANSLATE_OUTPUT_FILE_H
+#define ORVENT_TOOLS_TRANSLATE_OUTPUT_FILE_H
+
+#include <BufferIO.h>
+#include <File.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "write_latch.h"
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();  // discards what was not committed
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Refuses an OUT that is the input itself (given by its open descriptor), a symbolic
+  // link, a directory, or a file this user may not write; Refusal() then says why in words
+  // where the refusal is the host's own rather than the system's.
+  status_t Open(const char* path, int inputDescriptor);
+  const char* Refusal() const { return fRefusal; }
+  BPositionIO* Stream() { return &fLatch; }
+  // The first write that failed so far, or B_OK.
+  status_t WriteError() const { return fLatch.FirstError(); }
+
+  // Flushes, checks every write, and puts the file in OUT's place.
+  status_t Commit();
+  // Removes the new file; OUT itself is left as it was.
+  void Discard();
+
+ private:
+  static constexpr size_t kBufferSize = 1 << 16;
+
+  status_t Refuse(status_t status, const char* refusal);
+  status_t CheckTarget(int inputDescriptor);
+  status_t CreateTemporary();
+  status_t OpenDevice();
+  status_t Adopt(int fd);
+  status_t CloseFile();
+  void KeepOldOwnerAndMode();
+
+  std::string fPath;
+  std::string fTemporary;   // the new file's name; empty when writing a device directly
+  bool fReplacing = false;  // OUT exists and fOld describes it
+  bool fDevice = false;
+  struct stat fOld = {};
+  const char* fRefusal = nullptr;
+  int fFd = -1;
+  BFile fFile;
+  BBufferIO fBuffer{&fFile, kBufferSize, false};
+  WriteLatch fLatch{&fBuffer};
+};
+
+#endif

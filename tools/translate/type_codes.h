@@ -1,0 +1,17 @@
+// Four-character type codes as a person writes them on the command line and reads them back.
+#ifndef ORVENT_TOOLS_TRANSLATE_TYPE_CODES_H
+#define ORVENT_TOOLS_TRANSLATE_TYPE_CODES_H
+
+#include <SupportDefs.h>
+
+// "bits", "eps", "any" (0) or any four characters, read as the platform writes 'TEXT'.
+// False for anything else.
+bool parse_type_name(const char* text, uint32* type);
+
+// Enough for "'abcd'" and for "0x12345678" with its NUL.
+constexpr size_t kTypeCodeTextSize = 11;
+
+// "'EPS '" when all four bytes are printable, otherwise the code in hexadecimal.
+void format_type_code(uint32 type, char (&text)[kTypeCodeTextSize]);
+
+#endif
