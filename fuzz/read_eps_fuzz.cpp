@@ -1,0 +1,45 @@
+// The front of the renderer on arbitrary documents, against the fake library: it either
+// refuses with a negative status and writes nothing, or writes one well-formed bitmap stream
+// whose every pixel is opaque.
+#include <string.h>
+
+#include "fuzz/fake_library.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/null_stream.h"
+#include "render/read_eps.h"
+
+namespace {
+
+uint32 big_endian(const std::string& bytes, size_t at) {
+  return (uint32)(uint8)bytes[at] << 24 | (uint32)(uint8)bytes[at + 1] << 16 |
+         (uint32)(uint8)bytes[at + 2] << 8 | (uint8)bytes[at + 3];
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  use_fake_library();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
+  if (asks_for_a_huge_picture(data, size)) return 0;
+  BMemoryIO source(static_cast<const void*>(data), size);
+  NullStream destination;
+  status_t status = ReadEPS(&source, &destination);
+  FUZZ_CHECK(g_view == nullptr);
+  if (status != B_OK) {
+    FUZZ_CHECK(status < 0);
+    FUZZ_CHECK(destination.written == 0);
+    return 0;
+  }
+  FUZZ_CHECK(destination.head.size() >= 32);
+  FUZZ_CHECK(destination.head.compare(0, 4, "bits") == 0);
+  uint32 rowBytes = big_endian(destination.head, 20);
+  uint32 dataSize = big_endian(destination.head, 28);
+  FUZZ_CHECK(big_endian(destination.head, 24) == 8);
+  FUZZ_CHECK(rowBytes > 0 && rowBytes % 4 == 0 && dataSize % rowBytes == 0);
+  FUZZ_CHECK(destination.written == 32 + (size_t)dataSize);
+  FUZZ_CHECK(destination.end == 32 + (off_t)dataSize);
+  return 0;
+}
