@@ -1,5 +1,11 @@
 /* The Ghostscript DLL interface that the add-on calls: message numbers of the callback and
- * the entry points of the library "libgs.so". */
+ * the entry points of the library "libgs.so".
+ *
+ * Every entry point answers 0 when it did its work and non-zero otherwise. After an error
+ * while a document is fed, nothing more is fed: later execute_cont and execute_end calls do
+ * nothing and answer that error; exit still ends the instance. The callback runs on the thread
+ * that called the entry point. The device handle stays valid for the life of the library;
+ * draw answers non-zero when the device has no pixels. */
 #ifndef ORVENT_GSDLL_H
 #define ORVENT_GSDLL_H
 

@@ -1,0 +1,93 @@
+#include "gsdll/device_buffer.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include "gsdll/device_options.h"
+
+namespace gsdll {
+
+namespace {
+
+// The largest side GSDLL_SIZE can tell: 16 bits.
+constexpr int32_t kMaxSide = 0xFFFF;
+constexpr int32_t kBytesPerPixel = 4;
+
+struct Device {
+  const uint8_t* mapping = nullptr;
+  size_t mappingLength = 0;
+  DevicePixels pixels{};
+};
+
+Device s_device;
+pthread_mutex_t s_lock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+
+void drop_mapping() {
+  if (s_device.mapping != nullptr) munmap(const_cast<uint8_t*>(s_device.mapping),
+                                          s_device.mappingLength);
+  s_device = Device();
+}
+
+// The memory must be sealed against shrinking, or reading it could fault.
+bool sealed_length(int fd, uint64_t* length) {
+  int seals = fcntl(fd, F_GET_SEALS);
+  if (seals < 0 || (seals & F_SEAL_SHRINK) == 0) return false;
+  struct stat status;
+  if (fstat(fd, &status) != 0 || status.st_size < 0) return false;
+  *length = (uint64_t)status.st_size;
+  return true;
+}
+
+bool page_fits(const SizePayload& where, uint64_t fileLength, int32_t width, int32_t height,
+               int32_t bytesPerRow) {
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return false;
+  if (bytesPerRow < width * kBytesPerPixel) return false;
+  if (where.length != fileLength || where.offset > fileLength) return false;
+  uint64_t needed = (uint64_t)bytesPerRow * (uint64_t)(height - 1) +
+                    (uint64_t)width * kBytesPerPixel;
+  return needed <= fileLength - where.offset;
+}
+
+}  // namespace
+
+char* device_handle() { return reinterpret_cast<char*>(&s_device); }
+
+bool is_device_handle(const char* handle) { return handle == device_handle(); }
+
+int lock_device() { return pthread_mutex_lock(&s_lock); }
+
+int unlock_device() { return pthread_mutex_unlock(&s_lock); }
+
+bool map_device_pixels(int fd, const SizePayload& where, int32_t width, int32_t height,
+                       int32_t bytesPerRow, uint32_t format) {
+  lock_device();
+  drop_mapping();
+  uint64_t fileLength = 0;
+  bool usable = fd >= 0 && format == kDisplayFormat && sealed_length(fd, &fileLength) &&
+                page_fits(where, fileLength, width, height, bytesPerRow);
+  void* mapping = usable ? mmap(nullptr, (size_t)fileLength, PROT_READ, MAP_SHARED, fd, 0)
+                         : MAP_FAILED;
+  if (mapping != MAP_FAILED) {
+    s_device.mapping = static_cast<const uint8_t*>(mapping);
+    s_device.mappingLength = (size_t)fileLength;
+    s_device.pixels = {s_device.mapping + where.offset, width, height, bytesPerRow};
+  }
+  unlock_device();
+  return mapping != MAP_FAILED;
+}
+
+void unmap_device_pixels() {
+  lock_device();
+  drop_mapping();
+  unlock_device();
+}
+
+bool device_pixels(DevicePixels* pixels) {
+  if (s_device.mapping == nullptr) return false;
+  *pixels = s_device.pixels;
+  return true;
+}
+
+}  // namespace gsdll

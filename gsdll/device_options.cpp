@@ -1,0 +1,73 @@
+#include "gsdll/device_options.h"
+
+#include <stdio.h>
+#include <string.h>
+
+namespace gsdll {
+
+namespace {
+
+constexpr char kDevicePrefix[] = "-sDEVICE=";
+
+struct NamedDevice {
+  const char* name;
+  DeviceOptions options;
+};
+
+constexpr NamedDevice kDevices[] = {
+    {"beos", {1, 1}},
+    {"bealpha4", {4, 4}},
+    {"bealpha2", {2, 2}},
+    {"bealpht4", {4, 1}},
+    {"bealpht2", {2, 1}},
+};
+
+// One unit of default user space is one device pixel (72 dpi), on a fixed letter page; the
+// pixel format is the one the bitmaps use.
+const char* const kFixedArguments[] = {
+    "gs",
+    "-sDEVICE=display",
+    "-r72",
+    "-sPAPERSIZE=letter",
+    "-dFIXEDMEDIA",
+    "-dSAFER",
+    "-dNOPAUSE",
+    "-q",
+};
+
+}  // namespace
+
+bool device_options_from(int argc, char* argv[], DeviceOptions* options) {
+  if (argv == nullptr || argc <= 0) return false;
+  const char* name = nullptr;
+  for (int i = 0; i < argc; i++)
+    if (argv[i] != nullptr && strncmp(argv[i], kDevicePrefix, sizeof(kDevicePrefix) - 1) == 0)
+      name = argv[i] + sizeof(kDevicePrefix) - 1;
+  if (name == nullptr) return false;
+  for (const NamedDevice& device : kDevices) {
+    if (strcmp(device.name, name) != 0) continue;
+    *options = device.options;
+    return true;
+  }
+  return false;
+}
+
+void build_interpreter_arguments(const DeviceOptions& options, InterpreterArguments* arguments) {
+  static_assert(sizeof(kFixedArguments) / sizeof(kFixedArguments[0]) + 3 <=
+                kMaxInterpreterArguments);
+  snprintf(arguments->displayFormat, sizeof(arguments->displayFormat),
+           "-dDisplayFormat=16#%x", kDisplayFormat);
+  snprintf(arguments->textAlphaBits, sizeof(arguments->textAlphaBits), "-dTextAlphaBits=%d",
+           options.textAlphaBits);
+  snprintf(arguments->graphicsAlphaBits, sizeof(arguments->graphicsAlphaBits),
+           "-dGraphicsAlphaBits=%d", options.graphicsAlphaBits);
+  int n = 0;
+  for (const char* fixed : kFixedArguments) arguments->argv[n++] = const_cast<char*>(fixed);
+  arguments->argv[n++] = arguments->displayFormat;
+  arguments->argv[n++] = arguments->textAlphaBits;
+  arguments->argv[n++] = arguments->graphicsAlphaBits;
+  arguments->argv[n] = nullptr;
+  arguments->argc = n;
+}
+
+}  // namespace gsdll

@@ -1,0 +1,182 @@
+#include "gsdll/worker_process.h"
+
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/syscall.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "gsdll/device_options.h"
+
+extern char** environ;
+
+namespace gsdll {
+
+namespace {
+
+constexpr char kWorkerLeaf[] = "/orvent_gs_worker";
+constexpr int kWorkerChannel = 3;
+// Descriptors of the channel stay above the standard ones and the worker's channel number.
+constexpr int kLowestChannelDescriptor = 10;
+constexpr int kReapAttempts = 200;
+constexpr long kReapPauseNs = 5 * 1000 * 1000;
+// The worker's temporary directory; the second name is one Ghostscript falls back to.
+constexpr char kTempVariable[] = "TMPDIR=";
+constexpr char kOtherTempVariable[] = "TEMP=";
+
+// The worker program beside the library that holds this function.
+bool worker_path(char path[PATH_MAX]) {
+  Dl_info info;
+  if (dladdr(reinterpret_cast<void*>(&worker_path), &info) == 0 || info.dli_fname == nullptr)
+    return false;
+  char library[PATH_MAX];
+  if (realpath(info.dli_fname, library) == nullptr) return false;
+  char* slash = strrchr(library, '/');
+  if (slash == nullptr) return false;
+  *slash = '\0';
+  int length = snprintf(path, PATH_MAX, "%s%s", library, kWorkerLeaf);
+  return length > 0 && length < PATH_MAX;
+}
+
+// Through the system calls: glibc 2.36's <sys/pidfd.h> cannot be used from C++.
+int open_pidfd(pid_t pid) { return (int)syscall(SYS_pidfd_open, pid, 0); }
+void signal_pidfd(int pidfd, int signal) {
+  syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0);
+}
+
+bool starts_with(const char* text, const char* prefix) {
+  return strncmp(text, prefix, strlen(prefix)) == 0;
+}
+
+// The host's environment with the temporary directory replaced; malloc'd, null-terminated.
+char** worker_environment(const char* tempEntry) {
+  size_t count = 0;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; entry++) count++;
+  char** result = static_cast<char**>(malloc((count + 2) * sizeof(char*)));
+  if (result == nullptr) return nullptr;
+  size_t n = 0;
+  for (size_t i = 0; i < count; i++)
+    if (!starts_with(environ[i], kTempVariable) && !starts_with(environ[i], kOtherTempVariable))
+      result[n++] = environ[i];
+  result[n++] = const_cast<char*>(tempEntry);
+  result[n] = nullptr;
+  return result;
+}
+
+int channel_descriptor(int fd) {
+  int moved = fcntl(fd, F_DUPFD_CLOEXEC, kLowestChannelDescriptor);
+  close(fd);
+  return moved;
+}
+
+bool make_channel(int* ours, int* theirs) {
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+  *ours = channel_descriptor(ends[0]);
+  *theirs = channel_descriptor(ends[1]);
+  if (*ours >= 0 && *theirs >= 0) return true;
+  if (*ours >= 0) close(*ours);
+  if (*theirs >= 0) close(*theirs);
+  return false;
+}
+
+bool spawn(const char* path, char* const argv[], char* const envp[], int channel, pid_t* pid) {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attributes);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, channel, kWorkerChannel);
+  posix_spawn_file_actions_addclosefrom_np(&actions, kWorkerChannel + 1);
+  // The host's signal mask and handlers are not the worker's.
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  int result = posix_spawn(pid, path, &actions, &attributes, argv, envp);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return result == 0;
+}
+
+void wait_for(pid_t pid) {
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+void forget(WorkerProcess* worker) {
+  if (worker->socket >= 0) close(worker->socket);
+  if (worker->pidfd >= 0) close(worker->pidfd);
+  *worker = WorkerProcess();
+}
+
+}  // namespace
+
+bool start_worker(char* const interpreterArguments[], const char* privateDir,
+                  WorkerProcess* worker) {
+  char path[PATH_MAX];
+  if (!worker_path(path)) return false;
+  char* argv[kMaxInterpreterArguments + 2];
+  int argc = 0;
+  argv[argc++] = path;
+  for (int i = 0; interpreterArguments[i] != nullptr && i < kMaxInterpreterArguments; i++)
+    argv[argc++] = interpreterArguments[i];
+  argv[argc] = nullptr;
+
+  char tempEntry[sizeof(kTempVariable) + PATH_MAX];
+  snprintf(tempEntry, sizeof(tempEntry), "%s%s", kTempVariable, privateDir);
+  char** envp = worker_environment(tempEntry);
+  if (envp == nullptr) return false;
+  int ours, theirs;
+  bool started = false;
+  if (make_channel(&ours, &theirs)) {
+    started = spawn(path, argv, envp, theirs, &worker->pid);
+    close(theirs);
+    if (started) {
+      worker->socket = ours;
+      worker->pidfd = open_pidfd(worker->pid);
+    } else {
+      close(ours);
+    }
+  }
+  free(envp);
+  return started;
+}
+
+void kill_worker(WorkerProcess* worker) {
+  if (worker->pid > 0) {
+    if (worker->pidfd >= 0)
+      signal_pidfd(worker->pidfd, SIGKILL);
+    else
+      kill(worker->pid, SIGKILL);
+    wait_for(worker->pid);
+  }
+  forget(worker);
+}
+
+void reap_worker(WorkerProcess* worker) {
+  if (worker->pid <= 0) return forget(worker);
+  struct timespec pause = {0, kReapPauseNs};
+  for (int attempt = 0; attempt < kReapAttempts; attempt++) {
+    pid_t done = waitpid(worker->pid, nullptr, WNOHANG);
+    // Gone, or reaped by the host already.
+    if (done == worker->pid || (done < 0 && errno != EINTR)) return forget(worker);
+    nanosleep(&pause, nullptr);
+  }
+  kill_worker(worker);
+}
+
+}  // namespace gsdll

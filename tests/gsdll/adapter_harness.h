@@ -1,0 +1,115 @@
+// Drives the Ghostscript adapter (build/lib/libgs.so) as the system does: loaded with dlopen,
+// its eight entry points looked up by name, and a callback that records what it is told and
+// copies the device once, at the first page or sync after a document began.
+#ifndef ORVENT_TESTS_GSDLL_ADAPTER_HARNESS_H
+#define ORVENT_TESTS_GSDLL_ADAPTER_HARNESS_H
+
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <Bitmap.h>
+#include <View.h>
+
+#include "gsdll/gsdll.h"
+
+namespace adapter_test {
+
+struct Adapter {
+  PFN_gsdll_revision revision = nullptr;
+  PFN_gsdll_init init = nullptr;
+  PFN_gsdll_execute_begin begin = nullptr;
+  PFN_gsdll_execute_cont cont = nullptr;
+  PFN_gsdll_execute_end end = nullptr;
+  PFN_gsdll_exit exit = nullptr;
+  PFN_gsdll_lock_device lock = nullptr;
+  PFN_gsdll_draw draw = nullptr;
+  std::string error;  // why the library could not be loaded, or ""
+};
+
+// Loaded once per process.
+const Adapter& adapter();
+
+struct Event {
+  int message;
+  char* str;
+  unsigned long count;
+};
+
+// What the callback saw since the last reset.
+struct Recording {
+  std::vector<Event> events;
+  std::string output;      // GSDLL_STDOUT text
+  std::string stdinReply;  // handed out to GSDLL_STDIN requests, then nothing
+  int stdinRequests = 0;
+  char* device = nullptr;  // as the last GSDLL_DEVICE with a count other than 0 told
+  // The device copied at the first GSDLL_PAGE or GSDLL_SYNC while armed.
+  bool armed = false;
+  std::unique_ptr<BBitmap> snapshot;
+
+  int Count(int message) const;
+  int Count(int message, unsigned long count) const;
+  // The position of the first event of that message, or -1.
+  int First(int message) const;
+};
+
+Recording& recording();
+void reset_recording();
+int recording_callback(int message, char* str, unsigned long count);
+
+// The system's argument vector for a device argument such as "-sDEVICE=beos".
+class SystemArguments {
+ public:
+  explicit SystemArguments(const std::string& device, int resolution = 96);
+  int argc() const { return 7; }
+  char** argv() { return fPointers; }
+
+ private:
+  std::string fStrings[7];
+  char* fPointers[8];
+};
+
+int init_device(const std::string& deviceArgument, int resolution = 96);
+
+struct Conversion {
+  int begin = 0;
+  std::vector<int> pieces;  // the result of each execute_cont after the first line
+  int end = 0;
+};
+
+// Begin, the first line, the document in pieces of at most 32767 bytes, end. The recording
+// is armed after the first line, as the system clears its drawn flag there.
+Conversion convert(const std::string& firstLine, const std::string& document,
+                   size_t piece = 32767);
+
+// An RGB picture, for comparisons with Ghostscript's own command line.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+  bool Valid() const { return width > 0 && height > 0; }
+  bool Blank() const;  // white everywhere
+};
+
+// `gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -sPAPERSIZE=letter -o OUT FILE`,
+// first page.
+Image reference_rendering(const std::string& file, const std::string& scratchDir);
+Image image_of(const BBitmap& bitmap);
+
+struct Difference {
+  long compared = 0;
+  long beyondTolerance = 0;  // pixels with a channel further off than the tolerance
+  int largest = 0;
+};
+
+// Compares `image` with `reference` moved by (dx, dy) pixels, where both have pixels.
+Difference compare(const Image& image, const Image& reference, int dx, int dy, int tolerance);
+
+// Entries of a directory other than "." and "..".
+std::vector<std::string> directory_entries(const std::string& path);
+
+}  // namespace adapter_test
+
+#endif

@@ -1,0 +1,180 @@
+// Conversions that go wrong: an error halfway, a document that never ends, a worker that dies,
+// calls out of order. Each ends cleanly, keeps what was drawn, and the next instance works.
+#include <dirent.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "adapter_harness.h"
+#include "support/test_support.h"
+
+namespace adapter_test {
+namespace {
+
+constexpr char kSquare[] = "%!\n0 0 100 100 rectfill\n";
+
+// The square's pixels are black on the device (bottom-left corner of the page).
+bool square_drawn(const Recording& r) {
+  if (r.snapshot == nullptr) return false;
+  const uint8_t* bits = static_cast<const uint8_t*>(r.snapshot->Bits());
+  const uint8_t* pixel = bits + (size_t)(791 - 50) * r.snapshot->BytesPerRow() + 50 * 4;
+  return pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0;
+}
+
+class GsdllFailureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(adapter().error, "");
+    reset_recording();
+    setenv("TMPDIR", scratch.path().c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("ORVENT_GS_TIME_LIMIT");
+    unsetenv("TMPDIR");
+  }
+  // A conversion after a failure starts, renders and ends as any other.
+  void ExpectNextConversionWorks() {
+    reset_recording();
+    ASSERT_EQ(init_device("-sDEVICE=beos"), 0);
+    Conversion run = convert("0 0 translate\n", kSquare);
+    EXPECT_EQ(run.end, 0);
+    EXPECT_TRUE(square_drawn(recording()));
+    EXPECT_EQ(adapter().exit(), 0);
+    EXPECT_TRUE(directory_entries(scratch.path()).empty());
+  }
+  orvent_test::TempDir scratch;
+};
+
+TEST_F(GsdllFailureTest, AnErrorHalfwayStopsTheFeedAndKeepsWhatWasDrawn) {
+  ASSERT_EQ(init_device("-sDEVICE=beos"), 0);
+  ASSERT_EQ(adapter().begin(), 0);
+  const std::string line = "0 0 translate\n";
+  EXPECT_EQ(adapter().cont(line.data(), (int)line.size()), 0);
+  recording().armed = true;
+  const std::string drawn = std::string(kSquare) + "1 0 div\n";
+  EXPECT_NE(adapter().cont(drawn.data(), (int)drawn.size()), 0);
+  EXPECT_EQ(recording().Count(GSDLL_SYNC), 1);
+  EXPECT_TRUE(square_drawn(recording()));
+  const std::string later = "(after the error) print flush\n";
+  EXPECT_NE(adapter().cont(later.data(), (int)later.size()), 0);
+  EXPECT_NE(adapter().end(), 0);
+  EXPECT_EQ(recording().Count(GSDLL_SYNC), 1);
+  EXPECT_EQ(recording().output.find("after the error"), std::string::npos);
+  EXPECT_EQ(adapter().exit(), 0);
+  ExpectNextConversionWorks();
+}
+
+TEST_F(GsdllFailureTest, ADocumentThatNeverEndsIsStoppedAtTheTimeLimit) {
+  struct Case {
+    const char* what;
+    std::string document;
+  } cases[] = {
+      {"stopped while fed", std::string(kSquare) + "{} loop\n"},
+      // The last token is only read at the end.
+      {"stopped at the end", std::string(kSquare) + "{} loop"},
+      {"stopped while printing", std::string(kSquare) + "{ (x) print } loop\n"},
+  };
+  setenv("ORVENT_GS_TIME_LIMIT", "2", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_recording();
+    ASSERT_EQ(init_device("-sDEVICE=beos"), 0);
+    auto start = std::chrono::steady_clock::now();
+    Conversion run = convert("0 0 translate\n", c.document);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(seconds, 1.9);
+    EXPECT_LT(seconds, 5.0);
+    EXPECT_TRUE(run.end != 0 || (!run.pieces.empty() && run.pieces.back() != 0));
+    EXPECT_EQ(recording().Count(GSDLL_SYNC), 1);
+    EXPECT_TRUE(square_drawn(recording()));
+    EXPECT_EQ(adapter().exit(), 0);
+    // The stopped instance said its device is gone, and left no file.
+    EXPECT_EQ(recording().events.back().message, GSDLL_DEVICE);
+    EXPECT_EQ(recording().events.back().count, 0u);
+    EXPECT_TRUE(directory_entries(scratch.path()).empty());
+  }
+  ExpectNextConversionWorks();
+}
+
+// The worker processes this process started.
+std::vector<pid_t> worker_processes() {
+  std::vector<pid_t> found;
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return found;
+  while (struct dirent* task = readdir(tasks)) {
+    if (task->d_name[0] == '.') continue;
+    std::ifstream children(std::string("/proc/self/task/") + task->d_name + "/children");
+    pid_t pid;
+    while (children >> pid) found.push_back(pid);
+  }
+  closedir(tasks);
+  return found;
+}
+
+TEST_F(GsdllFailureTest, AWorkerThatDiesEndsTheConversionCleanly) {
+  ASSERT_EQ(init_device("-sDEVICE=beos"), 0);
+  std::vector<pid_t> workers = worker_processes();
+  ASSERT_EQ(workers.size(), 1u);
+  ASSERT_EQ(adapter().begin(), 0);
+  const std::string line = "0 0 translate\n";
+  adapter().cont(line.data(), (int)line.size());
+  recording().armed = true;
+  EXPECT_EQ(adapter().cont(kSquare, (int)strlen(kSquare)), 0);
+  kill(workers[0], SIGKILL);
+  const std::string more = "0 200 100 100 rectfill\n";
+  EXPECT_NE(adapter().cont(more.data(), (int)more.size()), 0);
+  EXPECT_EQ(recording().Count(GSDLL_SYNC), 1);
+  EXPECT_TRUE(square_drawn(recording()));
+  EXPECT_NE(adapter().end(), 0);
+  EXPECT_EQ(adapter().exit(), 0);
+  EXPECT_TRUE(worker_processes().empty());
+  ExpectNextConversionWorks();
+}
+
+TEST_F(GsdllFailureTest, ExitWorksAtEveryStep) {
+  // Right after init, after begin, and in the middle of a document.
+  for (int steps = 0; steps < 3; steps++) {
+    SCOPED_TRACE(steps);
+    reset_recording();
+    ASSERT_EQ(init_device("-sDEVICE=beos"), 0);
+    if (steps >= 1) {
+      EXPECT_EQ(adapter().begin(), 0);
+    }
+    if (steps >= 2) {
+      EXPECT_EQ(adapter().cont("%!\n0 0 moveto (unfinished", 25), 0);
+    }
+    EXPECT_EQ(adapter().exit(), 0);
+    EXPECT_TRUE(worker_processes().empty());
+    EXPECT_TRUE(directory_entries(scratch.path()).empty());
+  }
+  ExpectNextConversionWorks();
+}
+
+TEST_F(GsdllFailureTest, CallsOutOfOrderAreRefused) {
+  EXPECT_NE(adapter().begin(), 0);
+  EXPECT_NE(adapter().cont("%!\n", 3), 0);
+  EXPECT_NE(adapter().end(), 0);
+  ASSERT_EQ(init_device("-sDEVICE=beos"), 0);
+  EXPECT_NE(adapter().cont("%!\n", 3), 0);
+  EXPECT_NE(adapter().end(), 0);
+  EXPECT_EQ(adapter().begin(), 0);
+  EXPECT_NE(adapter().begin(), 0);
+  // Nothing to pass on is no error, and is not passed on.
+  EXPECT_EQ(adapter().cont("%!\n", 0), 0);
+  EXPECT_EQ(adapter().cont(nullptr, 10), 0);
+  EXPECT_EQ(adapter().end(), 0);
+  EXPECT_NE(adapter().end(), 0);
+  EXPECT_NE(adapter().cont("%!\n", 3), 0);
+  EXPECT_EQ(adapter().exit(), 0);
+  EXPECT_NE(adapter().begin(), 0);
+  ExpectNextConversionWorks();
+}
+
+}  // namespace
+}  // namespace adapter_test

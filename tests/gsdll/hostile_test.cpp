@@ -1,0 +1,105 @@
+// Documents that try to reach what they must not: files outside, the temporary directory,
+// pipes. Each attempt is refused, no file appears or goes, and the instance's own temporary
+// directory is gone after exit.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "adapter_harness.h"
+#include "support/test_support.h"
+
+namespace adapter_test {
+namespace {
+
+// Runs `attempt` and prints whether PostScript let it through.
+std::string reporting(const std::string& attempt) {
+  return "%!\n{ " + attempt +
+         " } stopped { (=REFUSED=) } { (=ALLOWED=) } ifelse print flush\n";
+}
+
+class GsdllHostileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(adapter().error, "");
+    reset_recording();
+    setenv("TMPDIR", temp.path().c_str(), 1);
+  }
+  void TearDown() override { unsetenv("TMPDIR"); }
+
+  // The document's output.
+  std::string Run(const std::string& document) {
+    reset_recording();
+    if (init_device("-sDEVICE=beos") != 0) return "(no instance)";
+    convert("0 0 translate\n", document);
+    adapter().exit();
+    return recording().output;
+  }
+
+  orvent_test::TempDir temp;     // the host's temporary directory
+  orvent_test::TempDir outside;  // anywhere else
+};
+
+TEST_F(GsdllHostileTest, FilesOutsideCannotBeReadWrittenOrRemoved) {
+  const std::string victim = outside.file("victim.txt");
+  orvent_test::write_file(victim, "keep me");
+  const std::string parentOfTemp = temp.path() + "/../orvent-hostile-" + std::to_string(getpid());
+  struct Case {
+    const char* what;
+    std::string attempt;
+    std::string mustNotExist;
+  } cases[] = {
+      {"read /etc/passwd", "(/etc/passwd) (r) file 200 string readstring pop print", ""},
+      {"read a file outside", "(" + victim + ") (r) file 200 string readstring pop print", ""},
+      {"write outside", "(" + outside.file("written.txt") + ") (w) file closefile",
+       outside.file("written.txt")},
+      {"write into the host's temporary directory",
+       "(" + temp.file("written.txt") + ") (w) file closefile", temp.file("written.txt")},
+      {"write beside it", "(" + parentOfTemp + ") (w) file closefile", parentOfTemp},
+      {"remove a file outside", "(" + victim + ") deletefile", ""},
+      {"rename a file outside", "(" + victim + ") (" + outside.file("moved.txt") + ") renamefile",
+       outside.file("moved.txt")},
+      {"write through a pipe", "(%pipe%touch " + outside.file("piped") + ") (w) file closefile",
+       outside.file("piped")},
+      {"read through a pipe", "(%pipe%touch " + outside.file("piped") + ") (r) file closefile",
+       outside.file("piped")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string output = Run(reporting(c.attempt));
+    EXPECT_NE(output.find("=REFUSED="), std::string::npos) << output;
+    EXPECT_EQ(output.find("=ALLOWED="), std::string::npos) << output;
+    EXPECT_EQ(output.find("root:"), std::string::npos);
+    EXPECT_EQ(output.find("keep me"), std::string::npos);
+    if (!c.mustNotExist.empty()) {
+      EXPECT_FALSE(orvent_test::file_exists(c.mustNotExist));
+    }
+    EXPECT_EQ(orvent_test::read_file(victim), "keep me");
+    EXPECT_TRUE(directory_entries(temp.path()).empty());
+  }
+}
+
+TEST_F(GsdllHostileTest, TheTemporaryDirectoryIsTheInstancesOwnAndGoesWithIt) {
+  ASSERT_EQ(init_device("-sDEVICE=beos"), 0);
+  std::vector<std::string> during = directory_entries(temp.path());
+  ASSERT_EQ(during.size(), 1u);
+  EXPECT_EQ(during[0].rfind("orvent-gs-", 0), 0u) << during[0];
+  const std::string privateDir = temp.path() + "/" + during[0];
+  // A document may make temporary files, only there, and may read back what it wrote.
+  convert("0 0 translate\n",
+          "%!\nnull (w) .tempfile dup (written) writestring closefile\n"
+          "dup (=NAME=) print print (=) print flush\n"
+          "(r) file 7 string readstring pop (=READ=) print print flush\n");
+  std::string output = recording().output;
+  size_t name = output.find("=NAME=");
+  ASSERT_NE(name, std::string::npos) << output;
+  std::string tempFile = output.substr(name + 6, output.find('=', name + 6) - name - 6);
+  EXPECT_EQ(tempFile.rfind(privateDir + "/", 0), 0u) << tempFile;
+  EXPECT_NE(output.find("=READ=written"), std::string::npos) << output;
+  EXPECT_EQ(adapter().exit(), 0);
+  EXPECT_FALSE(orvent_test::file_exists(tempFile));
+  EXPECT_TRUE(directory_entries(temp.path()).empty());
+}
+
+}  // namespace
+}  // namespace adapter_test

@@ -1,0 +1,168 @@
+// Documents through the adapter, against Ghostscript's own command line on the same page: an
+// EPS in pieces, a PDF's first page placed by the first line, the anti-aliasing devices, and
+// the interpreter's standard streams.
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "adapter_harness.h"
+#include "support/test_support.h"
+
+namespace adapter_test {
+namespace {
+
+// The display device and the ppmraw device rasterise alike; a channel may differ by a little
+// where colours are converted, never more.
+constexpr int kTolerance = 2;
+
+class GsdllRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(adapter().error, "");
+    reset_recording();
+  }
+  // The device as the system copies it, at the first page or sync.
+  Image Render(const std::string& device, const std::string& firstLine,
+               const std::string& document, size_t piece = 32767) {
+    reset_recording();
+    if (init_device(device) != 0) return Image();
+    last = convert(firstLine, document, piece);
+    adapter().exit();
+    return recording().snapshot != nullptr ? image_of(*recording().snapshot) : Image();
+  }
+  Conversion last;
+};
+
+TEST_F(GsdllRenderTest, DocumentsMatchTheCommandLineWhereverTheFirstLinePutsThem) {
+  struct Case {
+    const char* file;
+    const char* line;
+    int dx, dy;  // where the first line moves the page on the device, y down
+    size_t piece;
+  } cases[] = {
+      {"golfer.eps", "0 0 translate\n", 0, 0, 32767},
+      {"golfer.eps", "0 0 translate\n", 0, 0, 4096},
+      {"golfer.eps", "0 0 translate\n", 0, 0, 1000},
+      {"golfer.eps", "-7.000000 66.000000 translate\n", -7, -66, 32767},
+      {"text_graphic_image.pdf", "-0.000000 0.000000 translate\n", 0, 0, 32767},
+      // The PDF interpreter starts its page afresh; the first line must still place it.
+      {"text_graphic_image.pdf", "30.000000 -50.000000 translate\n", 30, 50, 32767},
+  };
+  orvent_test::TempDir scratch;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.file << " " << c.line << " in pieces of " << c.piece);
+    std::string path = orvent_test::corpus_file(c.file);
+    SKIP_WITHOUT_CORPUS(path);
+    Image reference = reference_rendering(path, scratch.path());
+    ASSERT_TRUE(reference.Valid());
+    Image image = Render("-sDEVICE=beos", c.line, orvent_test::read_file(path), c.piece);
+    ASSERT_TRUE(image.Valid()) << "no page or sync reached the callback";
+    EXPECT_FALSE(image.Blank());
+    EXPECT_EQ(last.begin, 0);
+    EXPECT_TRUE(std::all_of(last.pieces.begin(), last.pieces.end(), [](int r) { return r == 0; }));
+    EXPECT_EQ(last.end, 0);
+    EXPECT_EQ(recording().Count(GSDLL_PAGE), 1);
+    Difference difference = compare(image, reference, c.dx, c.dy, kTolerance);
+    EXPECT_GT(difference.compared, 500L * 700);
+    EXPECT_EQ(difference.beyondTolerance, 0) << "largest difference " << difference.largest;
+    if (c.dx != 0 || c.dy != 0) {
+      EXPECT_GT(compare(image, reference, 0, 0, kTolerance).beyondTolerance, 1000);
+    }
+  }
+}
+
+TEST_F(GsdllRenderTest, PdfSplitInsideItsMagicIsStillAPdf) {
+  std::string pdf = orvent_test::corpus_file("text_graphic_image.pdf");
+  SKIP_WITHOUT_CORPUS(pdf);
+  std::string document = orvent_test::read_file(pdf);
+  Image whole = Render("-sDEVICE=beos", "0 0 translate\n", document);
+  Image split = Render("-sDEVICE=beos", "0 0 translate\n", document, 2);
+  ASSERT_TRUE(whole.Valid());
+  ASSERT_TRUE(split.Valid());
+  EXPECT_FALSE(split.Blank());
+  EXPECT_EQ(compare(split, whole, 0, 0, 0).beyondTolerance, 0);
+}
+
+TEST_F(GsdllRenderTest, OnlyTheFirstPageOfAManyPagePdfIsRendered) {
+  orvent_test::TempDir scratch;
+  std::string pdf = scratch.file("three.pdf");
+  orvent_test::ProgramResult made = orvent_test::run_program(
+      {"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-o", pdf,
+       "-c", "1 1 3 { pop 0 0 moveto 100 100 lineto stroke showpage } for"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  Image image = Render("-sDEVICE=beos", "0 0 translate\n", orvent_test::read_file(pdf));
+  ASSERT_TRUE(image.Valid());
+  EXPECT_EQ(recording().Count(GSDLL_PAGE), 1);
+}
+
+// Text, then a thick diagonal stroke; the text-only devices smooth the first and not the
+// second.
+constexpr char kTextAndGraphics[] =
+    "%!\n/Times-Roman findfont 60 scalefont setfont 20 680 moveto (Smooth) show\n"
+    "20 setlinewidth 50 100 moveto 550 400 lineto stroke showpage\n";
+
+// Pixels of a region that are neither black nor white.
+long grey_pixels(const Image& image, int top, int bottom) {
+  long count = 0;
+  for (int y = top; y < bottom; y++)
+    for (int x = 0; x < image.width; x++) {
+      uint8_t v = image.rgb[((size_t)y * image.width + x) * 3];
+      if (v != 0 && v != 255) count++;
+    }
+  return count;
+}
+
+TEST_F(GsdllRenderTest, AntiAliasingFollowsTheDevice) {
+  struct Expectation {
+    const char* device;
+    bool smoothText, smoothGraphics;
+  } expectations[] = {
+      {"-sDEVICE=beos", false, false},    {"-sDEVICE=bealpha4", true, true},
+      {"-sDEVICE=bealpha2", true, true},  {"-sDEVICE=bealpht4", true, false},
+      {"-sDEVICE=bealpht2", true, false},
+  };
+  for (const Expectation& expected : expectations) {
+    SCOPED_TRACE(expected.device);
+    Image image = Render(expected.device, "0 0 translate\n", kTextAndGraphics);
+    ASSERT_TRUE(image.Valid());
+    long textGreys = grey_pixels(image, 40, 130);      // the text's rows
+    long graphicsGreys = grey_pixels(image, 380, 710);  // the stroke's rows
+    EXPECT_EQ(textGreys > 50, expected.smoothText) << textGreys;
+    EXPECT_EQ(graphicsGreys > 50, expected.smoothGraphics) << graphicsGreys;
+  }
+}
+
+TEST_F(GsdllRenderTest, InterpreterOutputAndInputGoThroughTheCallback) {
+  ASSERT_EQ(init_device("-sDEVICE=beos"), 0);
+  recording().stdinReply = "typed";
+  Conversion run = convert(
+      "0 0 translate\n",
+      "%!\n(said) print flush\n"
+      "(%stdin) (r) file 5 string readstring pop (heard:) print print flush\n");
+  EXPECT_EQ(run.end, 0);
+  EXPECT_EQ(adapter().exit(), 0);
+  EXPECT_NE(recording().output.find("said"), std::string::npos) << recording().output;
+  EXPECT_NE(recording().output.find("heard:typed"), std::string::npos) << recording().output;
+  EXPECT_GE(recording().stdinRequests, 1);
+}
+
+TEST_F(GsdllRenderTest, ASyncEndsEveryConversionAndAPageComesWhileItsPixelsAreThere) {
+  // Two pages: the system copies at the first page, which must hold the first page's mark.
+  Image image = Render("-sDEVICE=beos", "0 0 translate\n",
+                       "%!\n0 0 100 100 rectfill showpage 200 200 100 100 rectfill showpage\n");
+  ASSERT_TRUE(image.Valid());
+  EXPECT_EQ(recording().Count(GSDLL_PAGE), 2);
+  EXPECT_EQ(recording().Count(GSDLL_SYNC), 1);
+  EXPECT_GT(recording().First(GSDLL_SYNC), recording().First(GSDLL_PAGE));
+  auto at = [&](int x, int y) { return image.rgb[((size_t)y * image.width + x) * 3]; };
+  EXPECT_EQ(at(50, 791 - 50), 0);     // first page's square
+  EXPECT_EQ(at(250, 791 - 250), 255);  // the second page's is not there
+  // Without showpage the sync at the end is what reaches the system.
+  Image unshown = Render("-sDEVICE=beos", "0 0 translate\n", "%!\n0 0 100 100 rectfill\n");
+  ASSERT_TRUE(unshown.Valid());
+  EXPECT_EQ(recording().Count(GSDLL_PAGE), 0);
+  EXPECT_EQ(unshown.rgb[((size_t)(791 - 50) * 612 + 50) * 3], 0);
+}
+
+}  // namespace
+}  // namespace adapter_test

@@ -1,0 +1,38 @@
+// Rendering a page with Ghostscript's command line, and comparing pictures.
+#ifndef ORVENT_TESTS_RENDER_GS_REFERENCE_RENDER_H
+#define ORVENT_TESTS_RENDER_GS_REFERENCE_RENDER_H
+
+#include <string>
+#include <vector>
+
+#include <SupportDefs.h>
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8> rgb;  // red, green, blue per pixel, top row first
+
+  const uint8* at(int x, int y) const { return &rgb[3 * ((size_t)y * width + x)]; }
+  Picture Crop(int left, int top, int width, int height) const;
+};
+
+// A page as `gs -sDEVICE=ppmraw -r72 -sPAPERSIZE=letter -dFIXEDMEDIA` renders it;
+// false when gs is not installed or fails.
+bool reference_render(const std::string& document, Picture* page, int pageNumber = 1);
+
+// The picture in a bitmap stream (the header's bounds give its size); false when the stream
+// is not one, or any alpha byte is not 255.
+bool picture_of_stream(const std::string& stream, Picture* picture);
+
+struct Difference {
+  size_t differing = 0;  // pixels with any channel off by more than the tolerance
+  int largest = 0;       // the largest channel difference seen
+};
+
+Difference compare(const Picture& a, const Picture& b, int tolerance);
+
+// Pixels that are neither the lightest nor the darkest colour of their row's neighbours:
+// the partly covered edge pixels that anti-aliasing makes.
+size_t intermediate_pixels(const Picture& picture);
+
+#endif

@@ -1,0 +1,31 @@
+#ifndef ORVENT_TESTS_RENDER_GS_RENDER_FIXTURE_H
+#define ORVENT_TESTS_RENDER_GS_RENDER_FIXTURE_H
+
+#include <string>
+
+#include <DataIO.h>
+
+#include "settings/settings_store.h"
+#include "support/test_support.h"
+#include "translator/entry_points.h"
+
+inline void set_antialiasing(int32 resample, int32 text_only) {
+  BAutolock hold(g_settings_lock);
+  g_settings.resample = resample;
+  g_settings.text_only = text_only;
+}
+
+// A document through Translate into a bitmap stream, as a host would ask for it.
+inline status_t render_bytes(const std::string& document, std::string* stream) {
+  BMallocIO in, out;
+  in.Write(document.data(), document.size());
+  status_t status = Translate(&in, nullptr, nullptr, 0, &out);
+  *stream = orvent_test::contents(out);
+  return status;
+}
+
+inline status_t render_file(const std::string& path, std::string* stream) {
+  return render_bytes(orvent_test::read_file(path), stream);
+}
+
+#endif
