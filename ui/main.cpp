@@ -1,8 +1,7 @@
 #include "ui/command_line.h"
+#include "ui/window_mode.h"
 
 int main(int argc, char** argv) {
   if (argc > 1) return run_command_line(argc, argv);
-  // The settings window is not built yet; without options the program explains itself.
-  char* usage[] = {argv[0], const_cast<char*>("--help"), nullptr};
-  return run_command_line(2, usage);
+  return run_settings_window();
 }

@@ -7,6 +7,7 @@
 #include <Rect.h>
 
 class BView;
+class BWindow;
 
 class BBitmap {
  public:
@@ -40,8 +41,11 @@ class BBitmap {
   int32 CountChildren() const;
   BView* ChildAt(int32 index) const;
   BView* FindView(const char* name) const;
+  // The window whose contents this bitmap holds, null for an off-screen bitmap.
+  BWindow* Window() const { return fWindow; }
 
  private:
+  friend class BWindow;
   BRect fBounds;
   color_space fColorSpace;
   bool fAcceptsViews;
@@ -53,6 +57,7 @@ class BBitmap {
   status_t fStatus = B_NO_INIT;
   BLocker fLock{"bitmap lock"};
   BView* fRoot = nullptr;  // holds the attached views as its children
+  BWindow* fWindow = nullptr;
 };
 
 #endif

@@ -1,4 +1,4 @@
-// Something that receives messages.
+// Something that receives messages, in the thread of the looper it belongs to.
 #ifndef KIT_HANDLER_H
 #define KIT_HANDLER_H
 
@@ -10,7 +10,7 @@ class BMessage;
 class BHandler {
  public:
   explicit BHandler(const char* name = nullptr);
-  virtual ~BHandler();
+  virtual ~BHandler();  // leaves its looper
   BHandler(const BHandler&) = delete;
   BHandler& operator=(const BHandler&) = delete;
 
@@ -18,6 +18,9 @@ class BHandler {
   void SetName(const char* name);
   virtual void MessageReceived(BMessage* message);
   BLooper* Looper() const { return fLooper; }
+  // Locks the looper this handler belongs to; false when it belongs to none.
+  bool LockLooper();
+  void UnlockLooper();
 
  protected:
   friend class BLooper;

@@ -40,6 +40,35 @@ enum color_which {
 
 rgb_color ui_color(color_which which);
 
+// Keys as KeyDown reports them.
+enum {
+  B_BACKSPACE = 0x08,
+  B_TAB = 0x09,
+  B_ENTER = 0x0a,
+  B_RETURN = 0x0a,
+  B_SPACE = 0x20,
+  B_ESCAPE = 0x1b,
+  B_LEFT_ARROW = 0x1c,
+  B_RIGHT_ARROW = 0x1d,
+  B_UP_ARROW = 0x1e,
+  B_DOWN_ARROW = 0x1f,
+};
+
+// How wide an alert's buttons are.
+enum button_width {
+  B_WIDTH_AS_USUAL,
+  B_WIDTH_FROM_WIDEST,
+  B_WIDTH_FROM_LABEL,
+};
+
+enum alert_type {
+  B_EMPTY_ALERT = 0,
+  B_INFO_ALERT,
+  B_IDEA_ALERT,
+  B_WARNING_ALERT,
+  B_STOP_ALERT,
+};
+
 inline constexpr rgb_color B_TRANSPARENT_COLOR = {0x77, 0x74, 0x77, 0x00};
 
 #endif

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <AppDefs.h>
 #include <Bitmap.h>
 #include <View.h>
+#include <Window.h>
 
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
     : BHandler(name), fFrame(frame), fResizingMode(resizingMode), fFlags(flags) {}
@@ -23,6 +25,37 @@ void BView::AttachedToWindow() {}
 void BView::AllAttached() {}
 void BView::DetachedFromWindow() {}
 void BView::AllDetached() {}
+void BView::MessageReceived(BMessage* message) { BHandler::MessageReceived(message); }
+void BView::MouseDown(BPoint) {}
+void BView::MouseUp(BPoint) {}
+void BView::MouseMoved(BPoint, uint32, const BMessage*) {}
+void BView::KeyDown(const char*, int32) {}
+
+void BView::MakeFocus(bool focused) {
+  BWindow* window = Window();
+  if (window == nullptr) return;
+  if (focused)
+    window->SetFocusView(this);
+  else if (window->CurrentFocus() == this)
+    window->SetFocusView(nullptr);
+}
+
+bool BView::IsFocus() const { return Window() != nullptr && Window()->CurrentFocus() == this; }
+
+// Top down, then bottom up, as the hooks promise.
+void BView::CallAttachedHooks() {
+  AttachedToWindow();
+  for (BView* child = fFirstChild; child != nullptr; child = child->fNextSibling)
+    child->CallAttachedHooks();
+  AllAttached();
+}
+
+void BView::CallDetachedHooks() {
+  DetachedFromWindow();
+  for (BView* child = fFirstChild; child != nullptr; child = child->fNextSibling)
+    child->CallDetachedHooks();
+  AllDetached();
+}
 
 void BView::AddChild(BView* child, BView* before) {
   if (child == nullptr || child->fParent != nullptr || child == this) return;
@@ -32,12 +65,18 @@ void BView::AddChild(BView* child, BView* before) {
   *link = child;
   child->fParent = this;
   fChildCount++;
-  if (fBitmap != nullptr) child->AttachTo(fBitmap);
+  if (fBitmap != nullptr) {
+    child->AttachTo(fBitmap);
+    child->CallAttachedHooks();
+  }
 }
 
 bool BView::RemoveChild(BView* child) {
   if (child == nullptr || child->fParent != this) return false;
-  if (child->fBitmap != nullptr) child->DetachFromBitmap();
+  if (child->fBitmap != nullptr) {
+    child->CallDetachedHooks();
+    child->DetachFromBitmap();
+  }
   BView** link = &fFirstChild;
   while (*link != child) link = &(*link)->fNextSibling;
   *link = child->fNextSibling;
@@ -64,10 +103,12 @@ BView* BView::FindView(const char* name) const {
   return nullptr;
 }
 
-BWindow* BView::Window() const { return nullptr; }
+BWindow* BView::Window() const { return fBitmap != nullptr ? fBitmap->Window() : nullptr; }
 
+// In a window, every view is one of the window's handlers, so messengers can reach it.
 void BView::AttachTo(BBitmap* bitmap) {
   fBitmap = bitmap;
+  if (BWindow* window = bitmap->Window()) window->AddHandler(this);
   for (BView* child = fFirstChild; child != nullptr; child = child->fNextSibling)
     child->AttachTo(bitmap);
 }
@@ -75,6 +116,11 @@ void BView::AttachTo(BBitmap* bitmap) {
 void BView::DetachFromBitmap() {
   for (BView* child = fFirstChild; child != nullptr; child = child->fNextSibling)
     child->DetachFromBitmap();
+  if (BWindow* window = Window()) {
+    if (window->CurrentFocus() == this) window->SetFocusView(nullptr);
+    window->ForgetView(this);
+    window->RemoveHandler(this);
+  }
   fBitmap = nullptr;
 }
 
@@ -96,9 +142,69 @@ BRect BView::ConvertToBitmap(BRect rect) const {
   return rect.OffsetByCopy(offset.x, offset.y);
 }
 
+BPoint BView::ConvertFromBitmap(BPoint point) const { return point - ConvertToBitmap(B_ORIGIN); }
+
+BRect BView::ConvertFromBitmap(BRect rect) const {
+  BPoint offset = ConvertToBitmap(B_ORIGIN);
+  return rect.OffsetByCopy(-offset.x, -offset.y);
+}
+
+BPoint BView::ConvertToScreen(BPoint point) const {
+  BPoint inBitmap = ConvertToBitmap(point);
+  return Window() != nullptr ? Window()->ConvertToScreen(inBitmap) : inBitmap;
+}
+
+BRect BView::ConvertToScreen(BRect rect) const {
+  BPoint offset = ConvertToScreen(B_ORIGIN);
+  return rect.OffsetByCopy(offset.x, offset.y);
+}
+
+BPoint BView::ConvertFromScreen(BPoint point) const {
+  BPoint inBitmap = Window() != nullptr ? Window()->ConvertFromScreen(point) : point;
+  return ConvertFromBitmap(inBitmap);
+}
+
+void BView::GetMouse(BPoint* location, uint32* buttons, bool) {
+  BPoint screen;
+  uint32 held = 0;
+  bool known = Window() != nullptr && Window()->GetPointer(&screen, &held);
+  if (location != nullptr) *location = known ? ConvertFromScreen(screen) : B_ORIGIN;
+  if (buttons != nullptr) *buttons = known ? held : 0;
+}
+
+BView* BView::ViewAt(BPoint where) {
+  if (!Bounds().Contains(where)) return nullptr;
+  // The last child draws on top, so it is asked first.
+  for (int32 i = fChildCount - 1; i >= 0; i--) {
+    BView* child = ChildAt(i);
+    BPoint inChild = where - child->fFrame.LeftTop();
+    if (BView* found = child->ViewAt(inChild)) return found;
+  }
+  return this;
+}
+
+void BView::SetFont(const BFont* font, uint32 mask) {
+  if (font != nullptr) fFont.CopyFrom(*font, mask);
+}
+
 void BView::Invalidate() { Invalidate(Bounds()); }
 
 void BView::Invalidate(BRect rect) { fInvalid = fInvalid.IsValid() ? (fInvalid | rect) : rect; }
+
+BRect BView::InvalidInTree() const {
+  BRect invalid = fInvalid.IsValid() ? ConvertToBitmap(fInvalid) : BRect();
+  for (BView* child = fFirstChild; child != nullptr; child = child->fNextSibling) {
+    BRect inChild = child->InvalidInTree();
+    if (inChild.IsValid()) invalid = invalid.IsValid() ? (invalid | inChild) : inChild;
+  }
+  return invalid;
+}
+
+void BView::ClearInvalidInTree() {
+  fInvalid = BRect();
+  for (BView* child = fFirstChild; child != nullptr; child = child->fNextSibling)
+    child->ClearInvalidInTree();
+}
 
 void BView::Sync() const {}
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <TranslatorImage.h>
+#include <View.h>
 #include <gtest/gtest.h>
 
 #include "support/bitmap_stream.h"
@@ -72,7 +73,11 @@ TEST(AddonHostTest, ConvertsThroughItsExportedFunctions) {
   EXPECT_NE(contents(out).find("\n302010\n"), std::string::npos);
   BView* view = nullptr;
   BRect extent;
-  EXPECT_EQ(image.MakeConfig(nullptr, &view, &extent), B_ERROR);  // no settings view yet
+  ASSERT_EQ(image.MakeConfig(nullptr, &view, &extent), B_OK);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(extent, BRect(0, 0, 200, 122));
+  EXPECT_EQ(view->Bounds(), extent);
+  delete view;  // the host owns it, and must let it go before the add-on unloads
 }
 
 // The settings are read when the image loads: the device a conversion asks the library for

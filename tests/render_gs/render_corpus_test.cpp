@@ -18,7 +18,7 @@ using orvent_test::corpus_file;
 struct CorpusDocument {
   const char* name;
   bool boxed;
-  int llx, lly, urx, ury;
+  int llx = 0, lly = 0, urx = 0, ury = 0;
 };
 
 const CorpusDocument kCorpus[] = {
