@@ -23,5 +23,10 @@ echo "wrote $out/sunrise.eps ($(wc -c < "$out/sunrise.eps") bytes) from samples/
 step "identify the EPS file"
 "$build/translate" -I "$out/sunrise.eps"
 
+step "render a PostScript sample into a bitmap stream through Ghostscript"
+"$build/translate" -t bits "$root/samples/badge.eps" "$out/badge.bits"
+echo "wrote $out/badge.bits ($(wc -c < "$out/badge.bits") bytes: a 32-byte header and 160 x 80 pixels) from samples/badge.eps"
+"$build/translate" -I "$out/badge.bits"
+
 echo
 echo "main job done; its files are in $out"
