@@ -1,7 +1,9 @@
-// Preloaded into a conversion, it times every call into Ghostscript's own library and, when
-// the process ends, writes how long the conversion took from its first call into Ghostscript
-// to the end of the process, and how much of that the calls took. Starting the host and
-// loading the libraries, which a host that stays up pays once, are left out.
+// Preloaded into a conversion (the host and, through the environment, the interpreter's
+// worker), it times every call into Ghostscript's own library. Each process appends one line
+// to the file $ORVENT_GS_TIMER_OUT, on the one monotonic clock both share:
+//   worker FIRST INSIDE   when an instance is deleted: the first call's start, and the time
+//                         spent inside the calls
+//   host START END        when the host ends: when it was loaded and when it ended
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -15,19 +17,22 @@ double now() {
   return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
-double s_start = 0;  // the first call's start
+double s_loaded = now();
+double s_first = 0;
 double s_inside = 0;
 int s_depth = 0;
 
-struct Report {
-  ~Report() {
-    if (s_start == 0) return;
-    double total = now() - s_start;
-    if (const char* path = getenv("ORVENT_GS_TIMER_OUT"))
-      if (FILE* out = fopen(path, "w")) {
-        fprintf(out, "%.6f %.6f\n", total, s_inside);
-        fclose(out);
-      }
+void append(const char* kind, double a, double b) {
+  if (const char* path = getenv("ORVENT_GS_TIMER_OUT"))
+    if (FILE* out = fopen(path, "a")) {
+      fprintf(out, "%s %.6f %.6f\n", kind, a, b);
+      fclose(out);
+    }
+}
+
+struct HostReport {
+  ~HostReport() {
+    if (s_first == 0) append("host", s_loaded, now());
   }
 } s_report;
 
@@ -37,7 +42,7 @@ int timed(const char* name, Arguments... arguments) {
   static Function real = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
   if (real == nullptr) abort();
   double begin = now();
-  if (s_start == 0) s_start = begin;
+  if (s_first == 0) s_first = begin;
   s_depth++;
   int result = real(arguments...);
   s_depth--;
@@ -54,7 +59,6 @@ int timed(const char* name, Arguments... arguments) {
 #define ARGS(...) __VA_ARGS__
 
 TIMED(gsapi_new_instance, (void** instance, void* handle), ARGS(instance, handle))
-TIMED(gsapi_delete_instance, (void* instance), ARGS(instance))
 TIMED(gsapi_init_with_args, (void* instance, int argc, char** argv), ARGS(instance, argc, argv))
 TIMED(gsapi_run_string_begin, (void* instance, int user_errors, int* exit_code),
       ARGS(instance, user_errors, exit_code))
@@ -71,3 +75,12 @@ TIMED(gsapi_run_string, (void* instance, const char* str, int user_errors, int* 
 TIMED(gsapi_run_file, (void* instance, const char* file_name, int user_errors, int* exit_code),
       ARGS(instance, file_name, user_errors, exit_code))
 TIMED(gsapi_exit, (void* instance), ARGS(instance))
+
+extern "C" void gsapi_delete_instance(void* instance) {
+  static auto real = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_NEXT, "gsapi_delete_instance"));
+  if (real == nullptr) abort();
+  double begin = now();
+  real(instance);
+  s_inside += now() - begin;
+  append("worker", s_first, s_inside);
+}

@@ -1,4 +1,6 @@
 // The eight entry points the add-on looks up by name; nothing else leaves the library.
+#include <dlfcn.h>
+
 #include <ghostscript/iapi.h>
 
 #include "gsdll/device_buffer.h"
@@ -10,6 +12,18 @@ namespace {
 
 constexpr int kRefused = -1;
 
+// The interpreter runs in the worker, so the host loads Ghostscript's own library only when
+// asked for its revision: linking it would cost every host its whole load.
+int ghostscript_revision(gsapi_revision_t* about) {
+  using Revision = int (*)(gsapi_revision_t*, int);
+  static Revision revision = [] {
+    void* library = dlopen(ORVENT_GHOSTSCRIPT_LIBRARY, RTLD_LAZY | RTLD_LOCAL);
+    return library != nullptr ? reinterpret_cast<Revision>(dlsym(library, "gsapi_revision"))
+                              : nullptr;
+  }();
+  return revision != nullptr ? revision(about, sizeof(*about)) : kRefused;
+}
+
 }  // namespace
 
 extern "C" {
@@ -18,7 +32,7 @@ __attribute__((visibility("default"))) int gsdll_revision(const char** product,
                                                           const char** copyright,
                                                           long* revision, long* revisiondate) {
   gsapi_revision_t about;
-  if (int code = gsapi_revision(&about, sizeof(about)); code != 0) return code;
+  if (int code = ghostscript_revision(&about); code != 0) return code;
   if (product != nullptr) *product = about.product;
   if (copyright != nullptr) *copyright = about.copyright;
   if (revision != nullptr) *revision = about.revision;

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -27,8 +28,8 @@ constexpr char kWorkerLeaf[] = "/orvent_gs_worker";
 constexpr int kWorkerChannel = 3;
 // Descriptors of the channel stay above the standard ones and the worker's channel number.
 constexpr int kLowestChannelDescriptor = 10;
-constexpr int kReapAttempts = 200;
-constexpr long kReapPauseNs = 5 * 1000 * 1000;
+// A worker told to end gets a second to do so before it is ended.
+constexpr int kReapLimitMs = 1000;
 // The worker's temporary directory; the second name is one Ghostscript falls back to.
 constexpr char kTempVariable[] = "TMPDIR=";
 constexpr char kOtherTempVariable[] = "TEMP=";
@@ -167,16 +168,33 @@ void kill_worker(WorkerProcess* worker) {
   forget(worker);
 }
 
+// Whether the worker has ended, or was reaped by the host already.
+bool worker_ended(const WorkerProcess* worker) {
+  pid_t done = waitpid(worker->pid, nullptr, WNOHANG);
+  return done == worker->pid || (done < 0 && errno != EINTR);
+}
+
+// Waits up to the limit for a worker that was told to end; its process descriptor wakes the
+// wait the moment it does.
+void wait_for_end(const WorkerProcess* worker) {
+  if (worker->pidfd >= 0) {
+    struct pollfd ending = {worker->pidfd, POLLIN, 0};
+    while (poll(&ending, 1, kReapLimitMs) < 0 && errno == EINTR) {
+    }
+    return;
+  }
+  struct timespec pause = {0, 5 * 1000 * 1000};
+  for (int waited = 0; waited < kReapLimitMs && !worker_ended(worker); waited += 5)
+    nanosleep(&pause, nullptr);
+}
+
 void reap_worker(WorkerProcess* worker) {
   if (worker->pid <= 0) return forget(worker);
-  struct timespec pause = {0, kReapPauseNs};
-  for (int attempt = 0; attempt < kReapAttempts; attempt++) {
-    pid_t done = waitpid(worker->pid, nullptr, WNOHANG);
-    // Gone, or reaped by the host already.
-    if (done == worker->pid || (done < 0 && errno != EINTR)) return forget(worker);
-    nanosleep(&pause, nullptr);
+  if (!worker_ended(worker)) {
+    wait_for_end(worker);
+    if (!worker_ended(worker)) return kill_worker(worker);
   }
-  kill_worker(worker);
+  forget(worker);
 }
 
 }  // namespace gsdll
