@@ -20,9 +20,6 @@ inline void use_fake_library() {
     fprintf(stderr, "the fake library did not load from %s\n", ORVENT_FAKE_GSDLL_DIR);
     abort();
   }
-  // The conversions' reports are not what is being tested.
-  if (freopen("/dev/null", "w", stderr) == nullptr || freopen("/dev/null", "w", stdout) == nullptr)
-    abort();
 }
 
 // A document whose box asks for a picture of more than 16 million pixels is a legitimate

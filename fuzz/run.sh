@@ -2,8 +2,9 @@
 # Builds the fuzz targets with clang-14, AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-fuzz/, and runs one of them (or all) for a while, with its seeds and dictionary.
 #   fuzz/run.sh TARGET|all [SECONDS]       (default 600 seconds each)
-# A crash is kept in build-fuzz/crashes/TARGET/; copy it into fuzz/regressions/TARGET/ once
-# it is fixed, and ctest replays it from then on.
+# The targets' own messages are closed off (-close_fd_mask); a crash is kept in
+# build-fuzz/crashes/TARGET/, where running the target on it shows the whole report. Copy it
+# into fuzz/regressions/TARGET/ once it is fixed, and ctest replays it from then on.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
@@ -25,6 +26,7 @@ for name in $targets; do
   echo "== $name for ${seconds}s"
   "$build/fuzz/${name}_fuzz" "$corpus" "$root/fuzz/seeds/$name" \
     -dict="$root/fuzz/dictionaries/$name.dict" -max_total_time="$seconds" \
-    -artifact_prefix="$crashes/" -print_final_stats=1 -rss_limit_mb=4096 2>&1 |
-    grep -E "^(stat::|#[0-9]+ *DONE|==[0-9]+==ERROR|SUMMARY|artifact_prefix|Done)" || true
+    -artifact_prefix="$crashes/" -print_final_stats=1 -rss_limit_mb=4096 \
+    -close_fd_mask=3 2>&1 |
+    grep -E "^(stat::|#[0-9]+[[:space:]]+DONE|==[0-9]+==ERROR|SUMMARY|artifact_prefix|Done|.*deadly signal)" || true
 done

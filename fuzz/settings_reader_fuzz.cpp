@@ -5,12 +5,6 @@
 #include "fuzz/fuzz_check.h"
 #include "settings/settings_file.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The reader reports every bad line; the reports are not what is being tested.
-  if (freopen("/dev/null", "w", stderr) == nullptr) return 0;
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   if (size == 0) return 0;
   FILE* file = fmemopen(const_cast<unsigned char*>(data), size, "r");

@@ -11,11 +11,6 @@
 #include "export/write_eps.h"
 #include "fuzz/fuzz_check.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (freopen("/dev/null", "w", stderr) == nullptr) return 0;
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   BMemoryIO source(static_cast<const void*>(data), size);
   BMallocIO destination;
