@@ -23,6 +23,13 @@ enum {
   GSDLL_POLL = 7,    /* the interpreter is busy; answer non-zero to stop it */
 };
 
+/* The results a caller tells apart from a document's own PostScript errors: the conversion
+ * cannot be trusted after either. */
+enum {
+  GSDLL_TIMED_OUT = -19, /* the document ran past the time limit and was stopped */
+  GSDLL_FATAL = -100,    /* the interpreter could not go on, or ended unexpectedly */
+};
+
 extern "C" {
 
 typedef int (*GSDLL_CALLBACK)(int message, char* str, unsigned long count);

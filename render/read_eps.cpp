@@ -159,6 +159,20 @@ void feed_document(const Document& document) {
   }
 }
 
+// What the end of the feed says about the conversion: a document's own errors leave what it
+// drew, but an interpreter that was stopped or lost leaves nothing to trust.
+status_t feed_result(int ended) {
+  if (ended == GSDLL_TIMED_OUT) {
+    fprintf(stderr, "Orvent: The document ran past the time limit and was stopped\n");
+    return B_TIMED_OUT;
+  }
+  if (ended == GSDLL_FATAL) {
+    fprintf(stderr, "Orvent: The interpreter stopped before the end of the document\n");
+    return B_ERROR;
+  }
+  return B_OK;
+}
+
 void make_opaque(BBitmap* bitmap, const Picture& picture) {
   uint8* pixels = static_cast<uint8*>(bitmap->Bits());
   size_t count = (size_t)picture.width * (size_t)picture.height;
@@ -222,8 +236,9 @@ status_t render(BPositionIO* source, BPositionIO* destination, RunningInstance* 
   feed_translation(box);
   g_drawn = false;
   feed_document(document);
-  s_gsdll_execute_end();
+  int ended = s_gsdll_execute_end();
   instance->End();
+  if (status_t status = feed_result(ended); status != B_OK) return status;
 
   canvas.DropView();
   document.Free();

@@ -5,7 +5,8 @@
 #include <DataIO.h>
 
 // B_OK once the bitmap stream is written; B_ERROR when the interpreter cannot start, reports
-// no size or the document gives no usable picture; B_NO_MEMORY when its buffers cannot be
+// no size, the document gives no usable picture or the interpreter is lost; B_TIMED_OUT when
+// the document runs past the library's time limit; B_NO_MEMORY when its buffers cannot be
 // had; otherwise the destination's negative status. Rewinds the source itself. Conversions
 // from several threads take turns.
 status_t ReadEPS(BPositionIO* source, BPositionIO* destination);

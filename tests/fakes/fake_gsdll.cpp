@@ -31,6 +31,7 @@ struct Fake {
   std::vector<uint32_t> pixels;
   int width = 0, height = 0;
   bool running = false;
+  int endResult = 0;
 } s_fake;
 
 std::string setting(const Setting& chosen, const char* env, const char* fallback) {
@@ -74,7 +75,9 @@ void fill_pattern() {
 char* device_handle() { return reinterpret_cast<char*>(s_fake.pixels.data()); }
 
 void send(const std::string& message) {
-  if (message == "page") {
+  if (message.rfind("result=", 0) == 0) {
+    s_fake.endResult = atoi(message.c_str() + 7);
+  } else if (message == "page") {
     s_fake.callback(GSDLL_PAGE, device_handle(), 0);
   } else if (message == "sync") {
     s_fake.callback(GSDLL_SYNC, device_handle(), 0);
@@ -158,9 +161,10 @@ int gsdll_execute_cont(const char* str, int len) {
 
 int gsdll_execute_end(void) {
   record("end");
+  s_fake.endResult = 0;
   for (const std::string& message : split(setting(s_fake.messages, "FAKE_GSDLL_MESSAGES", "page")))
     send(message);
-  return 0;
+  return s_fake.endResult;
 }
 
 int gsdll_exit(void) {

@@ -133,6 +133,32 @@ TEST_F(RenderTest, StdinGetsOneCarriageReturnAndUnknownMessagesAreOnlyReported) 
   EXPECT_EQ(fake.Count("draw 0 0 1 1"), 1);
 }
 
+// A document's own errors leave what it drew; a stopped or lost interpreter leaves nothing.
+TEST_F(RenderTest, HowTheFeedEndedDecidesTheResult) {
+  struct Case {
+    const char* messages;
+    status_t status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"page,result=-1", B_OK, ""},
+      {"page,result=-106", B_OK, ""},
+      {"sync,result=-19", B_TIMED_OUT, "Orvent: The document ran past the time limit and was stopped\n"},
+      {"result=-100", B_ERROR, "Orvent: The interpreter stopped before the end of the document\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.messages);
+    fake.reset();
+    fake.configure(nullptr, nullptr, c.messages);
+    Conversion result = Convert("%!PS\n%%BoundingBox: 0 0 2 2\n");
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(result.out.size(), c.status == B_OK ? 48u : 0u);
+    EXPECT_EQ(fake.Count("exit"), 1);
+    EXPECT_EQ(g_view, nullptr);
+  }
+}
+
 TEST_F(RenderTest, InitFailureIsReportedAndNoInstanceIsEnded) {
   fake.configure("", nullptr, nullptr);
   Conversion c = Convert("%!PS\n");

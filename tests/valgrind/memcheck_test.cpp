@@ -1,0 +1,55 @@
+#include <dirent.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+namespace {
+
+using orvent_test::read_file;
+
+// A number memcheck reports, as in "definitely lost: 1,024 bytes".
+long reported(const std::string& log, const std::string& what) {
+  std::smatch match;
+  if (!std::regex_search(log, match, std::regex(what + ": ([0-9,]+)"))) return -1;
+  std::string digits;
+  for (char c : match[1].str())
+    if (c != ',') digits += c;
+  return atol(digits.c_str());
+}
+
+TEST(MemcheckTest, ConvertingACorpusDocumentHasNoErrorAndNoLeak) {
+  std::string document = orvent_test::corpus_file("ridt91.eps");
+  SKIP_WITHOUT_CORPUS(document);
+  if (access("/usr/bin/valgrind", X_OK) != 0) GTEST_SKIP() << "valgrind is not installed";
+  orvent_test::TempDir logs;
+  orvent_test::ProgramResult result = orvent_test::run_program(
+      {"/usr/bin/valgrind", "--leak-check=full", "--trace-children=yes",
+       "--suppressions=" + std::string(getenv("ORVENT_VALGRIND_SUPPRESSIONS")),
+       "--log-file=" + logs.file("memcheck.%p"), orvent_test::build_dir() + "/translate", "-t",
+       "bits", document, logs.file("out.bits")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::vector<std::string> processes;
+  if (DIR* dir = opendir(logs.path().c_str())) {
+    while (dirent* entry = readdir(dir))
+      if (std::string(entry->d_name).rfind("memcheck.", 0) == 0) processes.push_back(entry->d_name);
+    closedir(dir);
+  }
+  // The host, and the worker that ran the interpreter.
+  ASSERT_EQ(processes.size(), 2u);
+  for (const std::string& name : processes) {
+    std::string log = read_file(logs.file(name));
+    SCOPED_TRACE(log);
+    EXPECT_EQ(reported(log, "ERROR SUMMARY"), 0);
+    EXPECT_EQ(reported(log, "definitely lost"), 0);
+    EXPECT_EQ(reported(log, "indirectly lost"), 0);
+  }
+}
+
+}  // namespace
