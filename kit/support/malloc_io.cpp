@@ -20,6 +20,27 @@ off_t seek_target(off_t current, off_t end, off_t offset, uint32 mode) {
   return target;
 }
 
+// Copies out what lies at the position, up to the end of the data.
+ssize_t read_bytes(const uint8* data, size_t length, off_t position, void* buffer, size_t size) {
+  if (position < 0) return B_BAD_VALUE;
+  if ((uint64)position >= length) return 0;
+  size_t available = length - (size_t)position;
+  if (size > available) size = available;
+  if (size > (size_t)SSIZE_MAX) size = SSIZE_MAX;
+  memcpy(buffer, data + position, size);
+  return (ssize_t)size;
+}
+
+// Puts bytes at the position, which the room behind it already holds; the gap between the old
+// end and the write becomes zeros, not what stood there before a shrink.
+ssize_t place_bytes(uint8* data, size_t* length, size_t position, const void* buffer,
+                    size_t size) {
+  if (position > *length) memset(data + *length, 0, position - *length);
+  memcpy(data + position, buffer, size);
+  if (position + size > *length) *length = position + size;
+  return (ssize_t)size;
+}
+
 }  // namespace
 
 BMallocIO::BMallocIO() = default;
@@ -41,13 +62,7 @@ status_t BMallocIO::Reserve(size_t size) {
 }
 
 ssize_t BMallocIO::ReadAt(off_t position, void* buffer, size_t size) {
-  if (position < 0) return B_BAD_VALUE;
-  if ((uint64)position >= fLength) return 0;
-  size_t available = fLength - (size_t)position;
-  if (size > available) size = available;
-  if (size > (size_t)SSIZE_MAX) size = SSIZE_MAX;
-  memcpy(buffer, fData + position, size);
-  return (ssize_t)size;
+  return read_bytes(fData, fLength, position, buffer, size);
 }
 
 ssize_t BMallocIO::WriteAt(off_t position, const void* buffer, size_t size) {
@@ -57,10 +72,7 @@ ssize_t BMallocIO::WriteAt(off_t position, const void* buffer, size_t size) {
   size_t end;
   if (__builtin_add_overflow((size_t)position, size, &end)) return B_NO_MEMORY;
   if (status_t status = Reserve(end); status != B_OK) return status;
-  if ((size_t)position > fLength) memset(fData + fLength, 0, (size_t)position - fLength);
-  memcpy(fData + position, buffer, size);
-  if (end > fLength) fLength = end;
-  return (ssize_t)size;
+  return place_bytes(fData, &fLength, (size_t)position, buffer, size);
 }
 
 off_t BMallocIO::Seek(off_t position, uint32 seekMode) {
@@ -102,12 +114,7 @@ BMemoryIO::BMemoryIO(void* data, size_t length)
     : fData(static_cast<uint8*>(data)), fLength(length), fCapacity(length), fReadOnly(false) {}
 
 ssize_t BMemoryIO::ReadAt(off_t position, void* buffer, size_t size) {
-  if (position < 0) return B_BAD_VALUE;
-  if ((uint64)position >= fLength) return 0;
-  size_t available = fLength - (size_t)position;
-  if (size > available) size = available;
-  memcpy(buffer, fData + position, size);
-  return (ssize_t)size;
+  return read_bytes(fData, fLength, position, buffer, size);
 }
 
 ssize_t BMemoryIO::WriteAt(off_t position, const void* buffer, size_t size) {
@@ -117,11 +124,7 @@ ssize_t BMemoryIO::WriteAt(off_t position, const void* buffer, size_t size) {
   size_t room = fCapacity - (size_t)position;
   if (size > room) size = room;
   if (size == 0) return 0;
-  // Bytes between the old end and the write still hold what stood there before a shrink.
-  if ((size_t)position > fLength) memset(fData + fLength, 0, (size_t)position - fLength);
-  memcpy(fData + position, buffer, size);
-  if ((size_t)position + size > fLength) fLength = (size_t)position + size;
-  return (ssize_t)size;
+  return place_bytes(fData, &fLength, (size_t)position, buffer, size);
 }
 
 off_t BMemoryIO::Seek(off_t position, uint32 seekMode) {
