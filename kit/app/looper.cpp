@@ -147,6 +147,8 @@ void* BLooper::ThreadEntry(void* data) {
   return nullptr;
 }
 
+void BLooper::JoinThread(unsigned long thread) { pthread_join((pthread_t)thread, nullptr); }
+
 thread_id BLooper::Run() {
   if (fOwnThread) return B_BAD_VALUE;
   if (fQueue == nullptr || fQueue->InitCheck() != B_OK) return B_NO_MEMORY;
@@ -177,12 +179,11 @@ void BLooper::Quit() {
     fQuitting = true;
     return;
   }
+  pthread_t thread = (pthread_t)fPthread;
+  bool anotherJoins = fCallerWaits;
   fJoinedByCaller = true;
   PostMessage(kEndLoop);
-  pthread_t thread = (pthread_t)fPthread;
-  // The thread needs the lock to finish its loop.
-  int32 held = fLock.CountLocks();
-  if (!fLock.IsLocked()) held = 0;
-  for (int32 i = 0; i < held; i++) fLock.Unlock();
-  pthread_join(thread, nullptr);
+  // The thread needs the lock to finish its loop, and may be gone once it has it.
+  for (int32 held = fLock.IsLocked() ? fLock.CountLocks() : 0; held > 0; held--) fLock.Unlock();
+  if (!anotherJoins) pthread_join(thread, nullptr);
 }

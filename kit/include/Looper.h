@@ -60,6 +60,11 @@ class BLooper : public BHandler {
   virtual void PollEvents() {}
   bool IsQuitting() const { return fQuitting; }
   void StopLoop() { fQuitting = true; }
+  // Before Run: whoever calls this will wait for the looper's thread to end with
+  // JoinThread, once the looper has quit by itself.
+  void KeepThreadForCaller() { fJoinedByCaller = fCallerWaits = true; }
+  static void JoinThread(unsigned long thread);
+  unsigned long NativeThread() const { return fPthread; }
 
  private:
   static void* ThreadEntry(void* looper);
@@ -73,6 +78,7 @@ class BLooper : public BHandler {
   bool fQuitting = false;
   bool fOwnThread = false;  // the loop runs on a thread this looper started
   bool fJoinedByCaller = false;
+  bool fCallerWaits = false;  // a caller other than Quit's joins the thread
   unsigned long fPthread = 0;
 };
 

@@ -160,8 +160,17 @@ int32 BAlert::Go() {
     Quit();
     return -1;
   }
+  // The caller gets its answer once the alert is gone altogether, its display connection
+  // closed too, so nothing of it outlives the call.
+  KeepThreadForCaller();
   Show();
-  std::unique_lock<std::mutex> hold(outcome->mutex);
-  outcome->done.wait(hold, [&] { return outcome->finished; });
-  return outcome->button;
+  unsigned long thread = NativeThread();
+  int32 button;
+  {
+    std::unique_lock<std::mutex> hold(outcome->mutex);
+    outcome->done.wait(hold, [&] { return outcome->finished; });
+    button = outcome->button;
+  }
+  if (thread != 0) JoinThread(thread);
+  return button;
 }

@@ -113,7 +113,8 @@ TEST_F(DisplayTest, PopUpMenuClosesOnEscapeOrOutsideClickAndSendsTheChosenItem) 
   EXPECT_LE(frame.top, boxY) << "the marked item opens over the field";
   server->Click((int)frame.left + 20, (int)(frame.top + (frame.Height() + 1) * 5 / 6));
   EXPECT_TRUE(server->WaitUntilGone(popUp, kWaitMs));
-  std::vector<kit_ui_test::Received> got = recorder->Settle();
+  // The menu's thread sends the choice; wait for it rather than for what is queued now.
+  std::vector<kit_ui_test::Received> got = recorder->WaitFor(1);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].what, (uint32)'it2 ');
   window->Lock();

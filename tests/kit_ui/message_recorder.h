@@ -29,12 +29,12 @@ class MessageRecorder : public BLooper {
     fReceived.push_back(entry);
     fArrived.notify_all();
   }
-  // Waits until `count` messages came, at most two seconds; a copy of what came, the markers
-  // of Settle included.
+  // Waits until `count` messages came, at most two seconds; a copy of what came, without the
+  // markers of Settle.
   std::vector<Received> WaitFor(size_t count) {
     std::unique_lock<std::mutex> hold(fMutex);
-    fArrived.wait_for(hold, std::chrono::seconds(2), [&] { return fReceived.size() >= count; });
-    return fReceived;
+    fArrived.wait_for(hold, std::chrono::seconds(2), [&] { return Messages().size() >= count; });
+    return Messages();
   }
   // What came once every message posted before this call has been handled: a marker posted
   // now comes after them all.
@@ -49,13 +49,17 @@ class MessageRecorder : public BLooper {
         if (entry.what == kMarker && entry.value == sequence) return true;
       return false;
     });
-    std::vector<Received> without;
-    for (const Received& entry : fReceived)
-      if (entry.what != kMarker) without.push_back(entry);
-    return without;
+    return Messages();
   }
 
  private:
+  // What came but the markers; called with fMutex held.
+  std::vector<Received> Messages() const {
+    std::vector<Received> messages;
+    for (const Received& entry : fReceived)
+      if (entry.what != kMarker) messages.push_back(entry);
+    return messages;
+  }
   static constexpr uint32 kMarker = 'mark';
   int32 fMarkers = 0;
   std::mutex fMutex;
