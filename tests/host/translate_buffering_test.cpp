@@ -104,7 +104,7 @@ TEST(HostBufferingTest, TheRenderersByteReadsCostAFewReads) {
   write_file(dir.file("in"), document);
   TracedRun run =
       run_traced(strace, dir, "read,pread64", {"-t", "bits", dir.file("in"), dir.file("out")},
-                 {std::string("ORVENT_LIB_DIR=") + HOST_FAKE_LIBRARY_DIR, "FAKE_GSDLL_SIZE=8x8"});
+                 {host_test::fake_library_entry(), "FAKE_GSDLL_SIZE=8x8"});
   if (run.summary.empty()) GTEST_SKIP() << "strace could not trace here: " << run.result.err;
   ASSERT_EQ(run.result.status, 0) << run.result.err;
   // The document went all the way through the renderer into a bitmap stream.

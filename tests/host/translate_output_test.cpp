@@ -200,3 +200,20 @@ TEST(HostOutputTest, ACarelessAddOnLeavesNoOutAndTheFailureIsShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stopped by SIGTERM in the middle of a conversion (the add-on sends it to its own process),
+// translate removes its new file before it ends by that signal; OUT stays as it was.
+TEST(HostOutputTest, AnInterruptedConversionLeavesNoNewFile) {
+  TempDir dir;
+  write_file(dir.file("in"), "STOP at once");
+  write_file(dir.file("out"), kOldContent);
+  orvent_test::ProgramResult result = run_translate(
+      {"-a", host_test::test_add_on("careless.so"), "-t", "bits", dir.file("in"), dir.file("out")});
+  EXPECT_EQ(result.status, -1) << "translate was to end by its signal";
+  EXPECT_EQ(directory_entries(dir.path()), (Names{"in", "out"}));
+  EXPECT_EQ(read_file(dir.file("out")), kOldContent);
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "translate_program.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -23,6 +25,24 @@ orvent_test::ProgramResult run_translate(const std::vector<std::string>& argumen
   std::vector<std::string> argv = {translate_path()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return orvent_test::run_program(argv, environment);
+}
+
+std::string fake_library_entry() {
+  return std::string("ORVENT_LIB_DIR=") + HOST_FAKE_LIBRARY_DIR;
+}
+
+void expect_bad_data_refusal(const std::string& content, const std::vector<std::string>& options,
+                             const std::string& outLeaf, const std::string& subjectLeaf,
+                             const std::string& message) {
+  orvent_test::TempDir dir;
+  orvent_test::write_file(dir.file("in"), content);
+  std::vector<std::string> arguments = options;
+  arguments.insert(arguments.end(), {dir.file("in"), dir.file(outLeaf)});
+  orvent_test::ProgramResult result = run_translate(arguments);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "translate: " + dir.file(subjectLeaf) + ": " + message + ": " +
+                            STATUS_TEXT(B_BAD_DATA) + "\n");
+  EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"in"});
 }
 
 std::string sample_bitmap(int width, int height) {

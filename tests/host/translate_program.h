@@ -24,6 +24,16 @@ std::string test_add_on(const std::string& leaf);  // an add-on of tests/host/ad
 orvent_test::ProgramResult run_translate(const std::vector<std::string>& arguments,
                                          const std::vector<std::string>& environment = {});
 
+// "ORVENT_LIB_DIR=..." pointing at the fake Ghostscript library.
+std::string fake_library_entry();
+
+// Runs translate OPTIONS DIR/in DIR/OUT_LEAF on `content` and expects it refused as bad data:
+// exit status 1, the one line "translate: DIR/SUBJECT_LEAF: MESSAGE: B_BAD_DATA (...)" on
+// standard error, and nothing but IN left in the directory.
+void expect_bad_data_refusal(const std::string& content, const std::vector<std::string>& options,
+                             const std::string& outLeaf, const std::string& subjectLeaf,
+                             const std::string& message);
+
 // A width x height bitmap stream whose pixels differ from one another.
 std::string sample_bitmap(int width, int height);
 // A small PostScript document with its bounding box comment.

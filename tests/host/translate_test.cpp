@@ -76,7 +76,7 @@ const std::vector<std::string> kPostScriptInfo = {"type: 'EPS '",
                                                   "capability: 0.60",
                                                   "name: (Encapsulated) PostScript",
                                                   "MIME: application/postscript"};
-const std::string kWithLibrary = std::string("ORVENT_LIB_DIR=") + HOST_FAKE_LIBRARY_DIR;
+const std::string kWithLibrary = host_test::fake_library_entry();
 
 TEST(HostIdentifyTest, PrintsWhatIdentifySaysOrThatNoTranslatorClaimsTheFile) {
   const IdentifyCase cases[] = {
@@ -215,13 +215,29 @@ TEST(HostUsageTest, BadCommandsGetTheUsageTextAndExitStatus2) {
       {{"--verbose"}, 2, "translate: unknown option --verbose"},
       {{"-t"}, 2, "translate: -t needs a value"},
       {{"-a"}, 2, "translate: -a needs a value"},
-      {{"-t", "png", "a", "b"},
+      {{"-t", "jpg", "a", "b"},
        2,
-       "translate: unknown type \"png\": give bits, eps, any or four characters"},
+       "translate: unknown type \"jpg\": give bits, eps, png, any or four characters"},
       {{"-t", "TEXTS", "a", "b"},
        2,
-       "translate: unknown type \"TEXTS\": give bits, eps, any or four characters"},
-      {{"-l", "-I", "a"}, 2, "translate: give only one of -l, -I and -h"},
+       "translate: unknown type \"TEXTS\": give bits, eps, png, any or four characters"},
+      {{"-l", "-I", "a"}, 2, "translate: give only one of -l, -I, -o and -h"},
+      {{"-o", "dir", "-l"}, 2, "translate: give only one of -l, -I, -o and -h"},
+      {{"-o"}, 2, "translate: -o needs a value"},
+      {{"-o", "dir"}, 2, "translate: no files given"},
+      {{"-j", "2", "a", "b"}, 2, "translate: -j goes only with -o"},
+      {{"-j", "0", "-o", "dir", "a"},
+       2,
+       "translate: -j takes a number of jobs from 1 to 256, not \"0\""},
+      {{"-j", "2x", "-o", "dir", "a"},
+       2,
+       "translate: -j takes a number of jobs from 1 to 256, not \"2x\""},
+      {{"-j", "257", "-o", "dir", "a"},
+       2,
+       "translate: -j takes a number of jobs from 1 to 256, not \"257\""},
+      {{"-t", "TEXT", "-o", "dir", "a"},
+       2,
+       "translate: -o takes -t bits, eps, png or any, not \"TEXT\""},
       {{"-I"}, 2, "translate: no files given"},
       {{"-I", "a", "b"},
        2,
@@ -253,8 +269,11 @@ TEST(HostUsageTest, HelpGoesToStandardOutputAndNamesEveryOption) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(starts_with(result.out, "usage: translate ")) << result.out;
-    for (const char* option : {"-a FILE", "-t TYPE", "-l", "-I", "--help"})
+    for (const char* option :
+         {"  -a FILE ", "  -t TYPE ", "  -o DIR ", "  -j N ", "  -l ", "  -I ", "  -h, --help "})
       EXPECT_TRUE(contains(result.out, option)) << option;
+    for (const std::string& line : lines_of(result.out))
+      EXPECT_LE(line.size(), 79u) << line;
   }
 }
 

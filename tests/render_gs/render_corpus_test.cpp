@@ -165,7 +165,9 @@ TEST_F(RenderCorpusTest, AfterAFailedConversionTheNextOneSucceeds) {
     SCOPED_TRACE(c.label);
     std::string stream;
     status_t status = render_bytes(c.document, &stream);
-    if (c.fails) EXPECT_LT(status, 0);
+    if (c.fails) {
+      EXPECT_LT(status, 0);
+    }
     std::string after;
     ASSERT_EQ(render_file(path, &after), B_OK);
     EXPECT_TRUE(after == before);

@@ -18,5 +18,7 @@ int list_add_on(const TranslatorImage& image);
 int identify_file(const TranslatorImage& image, const Options& options);
 // IN OUT: Translate from IN into a new OUT.
 int translate_file(const TranslatorImage& image, const Options& options);
+// -o DIR IN...: every IN into DIR, each in a translate of its own, several at once.
+int translate_batch(const Options& options);
 
 #endif

@@ -15,7 +15,9 @@ constexpr char kDefaultAddOn[] = "Orvent";
 constexpr size_t kFirstPathGuess = 256;
 constexpr size_t kLongestPath = 1 << 16;
 
-status_t own_path(std::string* path) {
+}  // namespace
+
+status_t own_program_path(std::string* path) {
   for (size_t size = kFirstPathGuess; size <= kLongestPath; size *= 2) {
     std::string buffer(size, '\0');
     ssize_t length = readlink(kOwnExecutable, buffer.data(), size);
@@ -29,9 +31,11 @@ status_t own_path(std::string* path) {
   return B_NAME_TOO_LONG;
 }
 
+namespace {
+
 status_t default_add_on_path(std::string* path) {
   std::string own;
-  if (status_t status = own_path(&own); status != B_OK) return status;
+  if (status_t status = own_program_path(&own); status != B_OK) return status;
   *path = own.substr(0, own.rfind('/') + 1) + kDefaultAddOn;
   return B_OK;
 }

@@ -1,7 +1,7 @@
 #include <stdio.h>
 
 #include "actions.h"
-#include "input_file.h"
+#include "prepared_input.h"
 #include "status_report.h"
 #include "type_codes.h"
 
@@ -29,9 +29,10 @@ void report_unclaimed(const char* path, status_t status) {
 
 int identify_file(const TranslatorImage& image, const Options& options) {
   const char* path = options.operands[0];
-  InputFile input;
-  if (status_t status = input.Open(path); status != B_OK) {
-    report_status(path, status);
+  PreparedInput input;
+  ReadProblem problem;
+  if (status_t status = input.Open(path, &problem); status != B_OK) {
+    report_read_problem(path, status, problem);
     return kExitFailure;
   }
   // Zeroed, since Identify leaves the ends of the strings as it found them.

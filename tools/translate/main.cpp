@@ -12,6 +12,7 @@ int run(const TranslatorImage& image, const Options& options) {
   switch (options.action) {
     case Action::kList: return list_add_on(image);
     case Action::kIdentify: return identify_file(image, options);
+    case Action::kBatch: return translate_batch(options);
     default: return translate_file(image, options);
   }
 }

@@ -1,6 +1,10 @@
 #include "options.h"
 
+#include <stdarg.h>
+#include <stdlib.h>
 #include <string.h>
+#include <strings.h>
+#include <TranslatorFormats.h>
 
 #include "type_codes.h"
 
@@ -11,6 +15,8 @@ bool use_type(Options* options, const char* value);
 bool choose_list(Options* options, const char* value);
 bool choose_identify(Options* options, const char* value);
 bool choose_help(Options* options, const char* value);
+bool use_output_directory(Options* options, const char* value);
+bool use_jobs(Options* options, const char* value);
 
 struct OptionRow {
   const char* name;
@@ -20,12 +26,18 @@ struct OptionRow {
   bool (*apply)(Options* options, const char* value);
 };
 
-// Later options (output formats, batches, jobs, output directories) are further rows here.
 constexpr OptionRow kOptions[] = {
     {"-a", nullptr, "FILE", "load this translator add-on instead of the Orvent beside translate",
      use_add_on},
-    {"-t", nullptr, "TYPE", "output type: bits, eps, any (the default) or four characters",
+    {"-t", nullptr, "TYPE",
+     "output type: bits, eps, png, any or four characters; without -t an OUT ending in .png "
+     "is written as PNG, any other OUT as the add-on's default (any)",
      use_type},
+    {"-o", nullptr, "DIR",
+     "batch: convert every IN into DIR, named after IN with the extension of the type "
+     "(.png unless -t says bits, any or eps)",
+     use_output_directory},
+    {"-j", nullptr, "N", "batch: run N conversions at once (default: one per core)", use_jobs},
     {"-l", nullptr, nullptr, "list the add-on's name, information, version and formats",
      choose_list},
     {"-I", nullptr, nullptr, "identify IN: say what the add-on makes of it", choose_identify},
@@ -34,30 +46,42 @@ constexpr OptionRow kOptions[] = {
 
 struct ActionShape {
   Action action;
-  size_t operands;
+  size_t leastOperands;
+  size_t mostOperands;
   bool takesType;
   const char* synopsis;
 };
 
+constexpr size_t kNoLimit = (size_t)-1;
+
 constexpr ActionShape kActionShapes[] = {
-    {Action::kTranslate, 2, true, "[-a FILE] [-t TYPE] IN OUT"},
-    {Action::kIdentify, 1, true, "[-a FILE] [-t TYPE] -I IN"},
-    {Action::kList, 0, false, "[-a FILE] -l"},
-    {Action::kHelp, 0, false, "-h | --help"},
+    {Action::kTranslate, 2, 2, true, "[-a FILE] [-t TYPE] IN OUT"},
+    {Action::kBatch, 1, kNoLimit, true, "[-a FILE] [-t TYPE] [-j N] -o DIR IN..."},
+    {Action::kIdentify, 1, 1, true, "[-a FILE] [-t TYPE] -I IN"},
+    {Action::kList, 0, 0, false, "[-a FILE] -l"},
+    {Action::kHelp, 0, 0, false, "-h | --help"},
 };
 
 const char kEndOfOptions[] = "--";
+const char kPngTypeName[] = "png";
+const char kPngExtension[] = ".png";
+// Each conversion holds two descriptors in this process; more than this would run out of the
+// usual limit of 1024 before it ran out of processors.
+constexpr long kMostJobs = 256;
 
-bool complain(const char* format, const char* detail) {
+__attribute__((format(printf, 1, 2))) bool complain(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
   fprintf(stderr, "translate: ");
-  fprintf(stderr, format, detail);
+  vfprintf(stderr, format, arguments);
   fprintf(stderr, "\n");
+  va_end(arguments);
   return false;
 }
 
 bool choose_action(Options* options, Action action) {
   if (options->action != Action::kTranslate && options->action != action)
-    return complain("%s", "give only one of -l, -I and -h");
+    return complain("%s", "give only one of -l, -I, -o and -h");
   options->action = action;
   return true;
 }
@@ -68,9 +92,27 @@ bool use_add_on(Options* options, const char* value) {
 }
 
 bool use_type(Options* options, const char* value) {
-  if (!parse_type_name(value, &options->outType))
-    return complain("unknown type \"%s\": give bits, eps, any or four characters", value);
+  options->pngOutput = strcmp(value, kPngTypeName) == 0;
+  if (options->pngOutput)
+    options->outType = B_TRANSLATOR_BITMAP;
+  else if (!parse_type_name(value, &options->outType))
+    return complain("unknown type \"%s\": give bits, eps, png, any or four characters", value);
   options->typeGiven = true;
+  options->typeName = value;
+  return true;
+}
+
+bool use_output_directory(Options* options, const char* value) {
+  options->outputDirectory = value;
+  return choose_action(options, Action::kBatch);
+}
+
+bool use_jobs(Options* options, const char* value) {
+  char* end = nullptr;
+  long jobs = strtol(value, &end, 10);
+  if (end == value || *end != '\0' || jobs < 1 || jobs > kMostJobs)
+    return complain("-j takes a number of jobs from 1 to %ld, not \"%s\"", kMostJobs, value);
+  options->jobs = (int)jobs;
   return true;
 }
 
@@ -95,15 +137,55 @@ const ActionShape& shape_of(Action action) {
 
 bool looks_like_option(const char* argument) { return argument[0] == '-' && argument[1] != '\0'; }
 
+// A batch names each output after the type it makes, so it takes only the types it can name.
+bool check_batch_type(const Options& options) {
+  if (options.action != Action::kBatch || !options.typeGiven || options.pngOutput) return true;
+  if (options.outType == 0 || options.outType == B_TRANSLATOR_BITMAP || options.outType == kEpsType)
+    return true;
+  return complain("-o takes -t bits, eps, png or any, not \"%s\"", options.typeName);
+}
+
 bool check_shape(const Options& options) {
   const ActionShape& shape = shape_of(options.action);
   if (options.action == Action::kHelp) return true;
   if (options.typeGiven && !shape.takesType) return complain("%s", "-t does not go with -l");
-  if (options.operands.size() != shape.operands) {
+  if (options.jobs != 0 && options.action != Action::kBatch)
+    return complain("%s", "-j goes only with -o");
+  size_t count = options.operands.size();
+  if (count < shape.leastOperands || count > shape.mostOperands) {
     if (options.operands.empty()) return complain("%s", "no files given");
     return complain("too many or too few files: the form is translate %s", shape.synopsis);
   }
-  return true;
+  return check_batch_type(options);
+}
+
+constexpr int kHelpIndent = 15;
+constexpr int kLineWidth = 79;
+
+// The help of one option, broken between words so that no line is wider than the terminal's
+// usual 80 columns; the lines after the first are indented under it.
+void print_wrapped(FILE* to, const char* text) {
+  int column = kHelpIndent;
+  while (*text != '\0') {
+    size_t word = strcspn(text, " ");
+    if (column > kHelpIndent && column + 1 + (int)word > kLineWidth) {
+      fprintf(to, "\n%*s", kHelpIndent, "");
+      column = kHelpIndent;
+    } else if (column > kHelpIndent) {
+      fputc(' ', to);
+      column++;
+    }
+    fprintf(to, "%.*s", (int)word, text);
+    column += (int)word;
+    text += word;
+    while (*text == ' ') text++;
+  }
+  fputc('\n', to);
+}
+
+bool ends_with_png(const char* path) {
+  size_t length = strlen(path), extension = sizeof(kPngExtension) - 1;
+  return length > extension && strcasecmp(path + length - extension, kPngExtension) == 0;
 }
 
 }  // namespace
@@ -138,11 +220,19 @@ void print_usage(FILE* to) {
     fprintf(to, "%-6s translate %s\n", lead, shape.synopsis);
     lead = "";
   }
-  fprintf(to, "Turns IN into OUT through a translator add-on; OUT is written as a new file.\n");
+  fprintf(to,
+          "Turns IN into OUT through a translator add-on; OUT is written as a new file.\n"
+          "PNG and PPM files are read as pictures, and an EPS file with a DOS header as\n"
+          "its PostScript.\n");
   for (const OptionRow& row : kOptions) {
     char spelling[32];
     snprintf(spelling, sizeof(spelling), "%s%s%s%s%s", row.name, row.alias ? ", " : "",
              row.alias ? row.alias : "", row.value ? " " : "", row.value ? row.value : "");
-    fprintf(to, "  %-12s %s\n", spelling, row.help);
+    fprintf(to, "  %-12s ", spelling);
+    print_wrapped(to, row.help);
   }
+}
+
+bool writes_png(const Options& options, const char* outPath) {
+  return options.pngOutput || (!options.typeGiven && ends_with_png(outPath));
 }

@@ -7,13 +7,17 @@
 
 #include <vector>
 
-enum class Action { kTranslate, kList, kIdentify, kHelp };
+enum class Action { kTranslate, kList, kIdentify, kBatch, kHelp };
 
 struct Options {
   Action action = Action::kTranslate;
   const char* addOnPath = nullptr;  // null: the Orvent beside translate
   uint32 outType = 0;               // 0: any
   bool typeGiven = false;
+  const char* typeName = nullptr;  // -t as given, handed on to the batch's workers
+  bool pngOutput = false;          // -t png: the add-on's bitmap, written as PNG
+  const char* outputDirectory = nullptr;  // -o
+  int jobs = 0;                           // -j; 0: one per core
   std::vector<const char*> operands;
 };
 
@@ -21,5 +25,8 @@ struct Options {
 bool parse_options(int argc, char** argv, Options* options);
 
 void print_usage(FILE* to);
+
+// Whether OUT is written as PNG: asked with -t png, or, with no -t, for an OUT ending in .png.
+bool writes_png(const Options& options, const char* outPath);
 
 #endif

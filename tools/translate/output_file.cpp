@@ -6,9 +6,12 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include "interrupt_cleanup.h"
+
 namespace {
 
-// The new file is hidden and its name has a fixed length, so it fits whatever OUT's name is.
+// The new file is hidden and its name short, so it fits whatever OUT's name is; it carries
+// the writer's process id, so a batch can remove what a crashed worker left.
 constexpr char kTemporaryPrefix[] = ".translate-";
 constexpr char kNameCharacters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr size_t kRandomCharacters = 10;
@@ -30,7 +33,7 @@ std::string random_leaf() {
   if (getrandom(bytes, sizeof(bytes), 0) != (ssize_t)sizeof(bytes)) {
     for (size_t i = 0; i < kRandomCharacters; i++) bytes[i] = (uint8)(rand() >> 7);
   }
-  std::string leaf = kTemporaryPrefix;
+  std::string leaf = temporary_prefix(getpid());
   for (uint8 byte : bytes) leaf += kNameCharacters[byte % (sizeof(kNameCharacters) - 1)];
   return leaf;
 }
@@ -40,6 +43,10 @@ bool same_file(const struct stat& a, const struct stat& b) {
 }
 
 }  // namespace
+
+std::string temporary_prefix(pid_t writer) {
+  return kTemporaryPrefix + std::to_string(writer) + "-";
+}
 
 OutputFile::~OutputFile() { Discard(); }
 
@@ -84,6 +91,7 @@ status_t OutputFile::CreateTemporary() {
     int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
       fTemporary = candidate;
+      remove_on_interrupt(fTemporary.c_str());
       return Adopt(fd);
     }
     if (errno != EEXIST) return last_error();
@@ -130,6 +138,7 @@ status_t OutputFile::Commit() {
     Discard();
     return status;
   }
+  forget_on_interrupt();
   fTemporary.clear();
   return B_OK;
 }
@@ -137,5 +146,6 @@ status_t OutputFile::Commit() {
 void OutputFile::Discard() {
   CloseFile();
   if (!fTemporary.empty()) unlink(fTemporary.c_str());
+  if (!fTemporary.empty()) forget_on_interrupt();
   fTemporary.clear();
 }

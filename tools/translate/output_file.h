@@ -12,6 +12,9 @@
 
 #include "write_latch.h"
 
+// How the new files of the process `writer` begin, in whatever directory.
+std::string temporary_prefix(pid_t writer);
+
 class OutputFile {
  public:
   OutputFile() = default;

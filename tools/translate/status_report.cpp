@@ -20,3 +20,10 @@ void report_status(const char* subject, status_t status) {
 void report_problem(const char* subject, const char* text) {
   fprintf(stderr, "translate: %s: %s\n", subject, text);
 }
+
+void report_read_problem(const char* subject, status_t status, const ReadProblem& problem) {
+  if (problem.text[0] == '\0') return report_status(subject, status);
+  char text[kStatusTextSize];
+  describe_status(status, text);
+  fprintf(stderr, "translate: %s: %s: %s\n", subject, problem.text, text);
+}

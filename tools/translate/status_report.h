@@ -4,6 +4,8 @@
 
 #include <SupportDefs.h>
 
+#include "io/read_problem.h"
+
 // Enough for the longest status name with its number.
 constexpr size_t kStatusTextSize = 64;
 
@@ -15,5 +17,9 @@ void report_status(const char* subject, status_t status);
 
 // "translate: SUBJECT: TEXT", for what the host refuses by itself.
 void report_problem(const char* subject, const char* text);
+
+// "translate: SUBJECT: PNG: the file ends before its picture does: B_BAD_DATA (-2147483632)",
+// or report_status's line where no words came with the status.
+void report_read_problem(const char* subject, status_t status, const ReadProblem& problem);
 
 #endif

@@ -1,6 +1,9 @@
+#include <TranslatorFormats.h>
+
 #include "actions.h"
-#include "input_file.h"
 #include "output_file.h"
+#include "png_output.h"
+#include "prepared_input.h"
 #include "status_report.h"
 
 namespace {
@@ -12,14 +15,40 @@ void report_output_failure(const char* path, const OutputFile& output, status_t 
     report_status(path, status);
 }
 
+// The host has no earlier answer of Identify to hand on; Orvent reads its input afresh.
+status_t run_translator(const TranslatorImage& image, PreparedInput* input, uint32 outType,
+                        BPositionIO* destination) {
+  translator_info info = {};
+  return image.Translate(input->Stream(), &info, nullptr, outType, destination);
+}
+
+// The add-on's bitmap in memory first, then PNG into OUT; problem tells a failure of the
+// second step.
+status_t translate_to_png(const TranslatorImage& image, PreparedInput* input, OutputFile* output,
+                          ReadProblem* problem) {
+  BMallocIO captured;
+  status_t status = run_translator(image, input, B_TRANSLATOR_BITMAP, &captured);
+  if (status < B_OK) return status;
+  return encode_png(captured, output->Stream(), problem);
+}
+
+void report_translate_failure(const char* inPath, const char* outPath, status_t status,
+                              const OutputFile& output, const ReadProblem& encoding) {
+  if (encoding.status != B_OK) return report_read_problem(outPath, status, encoding);
+  report_status(inPath, status);
+  // Often the reason: a write that failed, such as on a full disk.
+  if (status_t written = output.WriteError(); written != B_OK) report_status(outPath, written);
+}
+
 }  // namespace
 
 int translate_file(const TranslatorImage& image, const Options& options) {
   const char* inPath = options.operands[0];
   const char* outPath = options.operands[1];
-  InputFile input;
-  if (status_t status = input.Open(inPath); status != B_OK) {
-    report_status(inPath, status);
+  PreparedInput input;
+  ReadProblem problem;
+  if (status_t status = input.Open(inPath, &problem); status != B_OK) {
+    report_read_problem(inPath, status, problem);
     return kExitFailure;
   }
   OutputFile output;
@@ -27,14 +56,12 @@ int translate_file(const TranslatorImage& image, const Options& options) {
     report_output_failure(outPath, output, status);
     return kExitFailure;
   }
-  // The host has no earlier answer of Identify to hand on; Orvent reads its input afresh.
-  translator_info info = {};
-  status_t status =
-      image.Translate(input.Stream(), &info, nullptr, options.outType, output.Stream());
+  ReadProblem encoding;
+  status_t status = writes_png(options, outPath)
+                        ? translate_to_png(image, &input, &output, &encoding)
+                        : run_translator(image, &input, options.outType, output.Stream());
   if (status < B_OK) {
-    report_status(inPath, status);
-    // Often the reason: a write that failed, such as on a full disk.
-    if (status_t written = output.WriteError(); written != B_OK) report_status(outPath, written);
+    report_translate_failure(inPath, outPath, status, output, encoding);
     output.Discard();
     return kExitFailure;
   }

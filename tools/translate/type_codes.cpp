@@ -14,7 +14,7 @@ struct TypeName {
 // Words that stand for a type; any other four characters are taken as the code itself.
 constexpr TypeName kTypeNames[] = {
     {"bits", B_TRANSLATOR_BITMAP},
-    {"eps", 'EPS '},
+    {"eps", kEpsType},
     {"any", 0},
 };
 

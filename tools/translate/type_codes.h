@@ -4,6 +4,9 @@
 
 #include <SupportDefs.h>
 
+// PostScript, EPS and PDF, as Orvent's format tables name them.
+constexpr uint32 kEpsType = 'EPS ';
+
 // "bits", "eps", "any" (0) or any four characters, read as the platform writes 'TEXT'.
 // False for anything else.
 bool parse_type_name(const char* text, uint32* type);

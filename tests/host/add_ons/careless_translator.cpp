@@ -1,9 +1,14 @@
 // A translator add-on for the host's tests, careless in the ways a host must cope with:
 // asked for 'LOSE' it writes where no file has a place, ignores that the write failed, writes
 // a line more and answers B_OK; asked for 'PART' it writes a line and then fails with a status
-// that has no name; Identify fails with another such status. Built once more without
-// MakeConfig, which a host must notice.
+// that has no name; asked for a bitmap it writes one line and then, when the source begins
+// "STOP" or "KILL", ends its process by that signal, as a crash would; Identify fails with another
+// such status. Built once more without MakeConfig, which a host must notice.
 #include <TranslatorAddOn.h>
+#include <TranslatorFormats.h>
+#include <signal.h>
+#include <string.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,6 +19,23 @@ constexpr status_t kPartAnswer = -7;
 constexpr char kLost[] = "lost\n";
 constexpr char kKept[] = "kept\n";
 constexpr char kPartial[] = "partial\n";
+constexpr char kCopied[] = "copied\n";
+constexpr size_t kMarkSize = 4;
+
+struct SignalMark {
+  char mark[kMarkSize + 1];
+  int signal;
+};
+constexpr SignalMark kSignalMarks[] = {{"STOP", SIGTERM}, {"KILL", SIGKILL}};
+
+// The signal the source asks for, or 0.
+int signal_asked(BPositionIO* source) {
+  char head[kMarkSize];
+  if (source->ReadAt(0, head, sizeof(head)) != (ssize_t)sizeof(head)) return 0;
+  for (const SignalMark& entry : kSignalMarks)
+    if (memcmp(head, entry.mark, kMarkSize) == 0) return entry.signal;
+  return 0;
+}
 
 }  // namespace
 
@@ -36,8 +58,13 @@ _EXPORT status_t Identify(BPositionIO*, const translation_format*, BMessage*, tr
   return kIdentifyAnswer;
 }
 
-_EXPORT status_t Translate(BPositionIO*, const translator_info*, BMessage*, uint32 outType,
+_EXPORT status_t Translate(BPositionIO* source, const translator_info*, BMessage*, uint32 outType,
                            BPositionIO* outDestination) {
+  if (outType == B_TRANSLATOR_BITMAP) {
+    outDestination->Write(kCopied, sizeof(kCopied) - 1);
+    if (int signal = signal_asked(source); signal != 0) kill(getpid(), signal);
+    return B_OK;
+  }
   if (outType == kLoseType) {
     outDestination->WriteAt(-1, kLost, sizeof(kLost) - 1);
     outDestination->Write(kKept, sizeof(kKept) - 1);

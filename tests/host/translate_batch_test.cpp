@@ -1,0 +1,223 @@
+// translate -o DIR IN...: every input converted into DIR by workers running side by side; a
+// file that fails, crashes or would overwrite another's output is reported by name and the
+// others go on; the outputs do not depend on the number of workers.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "translate_program.h"
+
+namespace {
+
+using host_test::contains;
+using host_test::directory_entries;
+using host_test::lines_of;
+using host_test::run_translate;
+using orvent_test::read_file;
+using orvent_test::TempDir;
+using orvent_test::write_file;
+
+using Names = std::vector<std::string>;
+
+const std::string kWithFakeLibrary = host_test::fake_library_entry();
+
+std::vector<std::string> sorted(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+TEST(HostBatchTest, AFailingFileIsReportedByNameAndTheOthersAreConverted) {
+  TempDir dir;
+  write_file(dir.file("a.bits"), host_test::sample_bitmap(4, 3));
+  write_file(dir.file("b.junk"), "no picture and no document\n");
+  write_file(dir.file("c.ppm"), "P6 2 1 255\n\x01\x02\x03\x04\x05\x06");
+  std::string out = dir.file("out");
+  orvent_test::ProgramResult result = run_translate(
+      {"-j", "2", "-o", out, dir.file("a.bits"), dir.file("b.junk"), dir.file("c.ppm")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "translate: " + dir.file("b.junk") + ": " + host_test::kNoTranslator + "\n");
+  std::vector<std::string> lines = lines_of(result.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "translate: 2 converted, 1 failed");
+  lines.pop_back();
+  EXPECT_EQ(sorted(lines), (Names{"converted " + dir.file("a.bits") + " -> " + out + "/a.png",
+                                  "converted " + dir.file("c.ppm") + " -> " + out + "/c.png",
+                                  "failed " + dir.file("b.junk")}));
+  EXPECT_EQ(directory_entries(out), (Names{"a.png", "c.png"}));
+  EXPECT_TRUE(host_test::starts_with(read_file(out + "/a.png"), "\x89PNG"));
+}
+
+// Six inputs of several kinds, three types: one worker or three give the same files, and one
+// worker takes the files in their order.
+TEST(HostBatchTest, OneWorkerAndThreeWriteTheSameFiles) {
+  TempDir dir;
+  Names inputs;
+  for (int i = 0; i < 4; i++) {
+    inputs.push_back(dir.file("bitmap" + std::to_string(i) + ".bits"));
+    write_file(inputs.back(), host_test::sample_bitmap(3 + i * 17, 2 + i * 5));
+  }
+  inputs.push_back(dir.file("doc.ps"));
+  write_file(inputs.back(), host_test::sample_postscript());
+  inputs.push_back(dir.file("picture.ppm"));
+  write_file(inputs.back(), "P3 1 2 255 1 2 3 4 5 6\n");
+  for (const char* type : {"png", "eps", "bits"}) {
+    SCOPED_TRACE(type);
+    std::vector<std::string> outputs;
+    for (const char* jobs : {"1", "3"}) {
+      std::string out = dir.file(std::string(type) + "-j" + jobs);
+      std::vector<std::string> arguments = {"-t", type, "-j", jobs, "-o", out};
+      arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+      orvent_test::ProgramResult result = run_translate(arguments, {kWithFakeLibrary});
+      ASSERT_EQ(result.status, 0) << result.err;
+      std::string all;
+      for (const std::string& name : directory_entries(out)) all += name + "\n" + read_file(out + "/" + name);
+      outputs.push_back(all);
+      if (std::string(jobs) == "1") {
+        std::vector<std::string> lines = lines_of(result.out);
+        ASSERT_EQ(lines.size(), inputs.size() + 1);
+        for (size_t i = 0; i < inputs.size(); i++)
+          EXPECT_TRUE(contains(lines[i], " " + inputs[i])) << lines[i];
+      }
+    }
+    EXPECT_FALSE(outputs[0].empty());
+    EXPECT_TRUE(outputs[0] == outputs[1]);
+  }
+}
+
+TEST(HostBatchTest, TheExtensionFollowsTheType) {
+  TempDir dir;
+  write_file(dir.file("in.bits"), host_test::sample_bitmap(2, 2));
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "in.png"}, {{"-t", "png"}, "in.png"}, {{"-t", "eps"}, "in.eps"},
+      {{"-t", "EPS "}, "in.eps"}, {{"-t", "bits"}, "in.bits"}, {{"-t", "any"}, "in.bits"},
+  };
+  for (const auto& [options, name] : cases) {
+    SCOPED_TRACE(name);
+    TempDir out;
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"-o", out.path(), dir.file("in.bits")});
+    ASSERT_EQ(run_translate(arguments).status, 0);
+    EXPECT_EQ(directory_entries(out.path()), Names{name});
+  }
+}
+
+TEST(HostBatchTest, TwoInputsOfOneOutputNameDoNotOverwriteEachOther) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("a").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.file("b").c_str(), 0755), 0);
+  std::string first = dir.file("a/x.bits"), second = dir.file("b/x.ppm"), third = dir.file("y");
+  write_file(first, host_test::sample_bitmap(2, 2));
+  write_file(second, "P6 1 1 255\n\x01\x02\x03");
+  write_file(third, host_test::sample_bitmap(1, 1));
+  std::string out = dir.file("out");
+  orvent_test::ProgramResult result =
+      run_translate({"-t", "bits", "-j", "1", "-o", out, first, second, third});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "translate: " + second + ": would write " + out + "/x.bits, as " + first +
+                            " does; not converted\n");
+  EXPECT_EQ(directory_entries(out), (Names{"x.bits", "y.bits"}));
+  EXPECT_TRUE(read_file(out + "/x.bits") == host_test::sample_bitmap(2, 2));
+}
+
+// A worker stopped by a signal it can catch removes its new file itself; one that cannot
+// catch it leaves the file to the batch, which knows the worker's files by its process id.
+TEST(HostBatchTest, AWorkerThatCrashesCostsOnlyItsFileAndLeavesNothing) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"STOP", "15 (Terminated)"},
+      {"KILL", "9 (Killed)"},
+  };
+  for (const auto& [mark, signal] : cases) {
+    SCOPED_TRACE(mark);
+    TempDir dir;
+    write_file(dir.file("one"), "fine");
+    write_file(dir.file("two"), std::string(mark) + " here");
+    write_file(dir.file("three"), "fine too");
+    std::string out = dir.file("out");
+    orvent_test::ProgramResult result =
+        run_translate({"-a", host_test::test_add_on("careless.so"), "-t", "bits", "-o", out,
+                       dir.file("one"), dir.file("two"), dir.file("three")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "translate: " + dir.file("two") +
+                              ": the conversion was stopped by signal " + signal + "\n");
+    EXPECT_EQ(directory_entries(out), (Names{"one.bits", "three.bits"}));
+    EXPECT_EQ(read_file(out + "/one.bits"), "copied\n");
+  }
+}
+
+TEST(HostBatchTest, TheDirectoryIsMadeWhenMissingAndMustBeOne) {
+  TempDir dir;
+  write_file(dir.file("in.bits"), host_test::sample_bitmap(2, 2));
+  ASSERT_EQ(run_translate({"-o", dir.file("new"), dir.file("in.bits")}).status, 0);
+  EXPECT_EQ(directory_entries(dir.file("new")), Names{"in.png"});
+
+  orvent_test::ProgramResult onFile = run_translate({"-o", dir.file("in.bits"), dir.file("in.bits")});
+  EXPECT_EQ(onFile.status, 1);
+  EXPECT_EQ(onFile.err, "translate: " + dir.file("in.bits") + ": " + STATUS_TEXT(B_NOT_A_DIRECTORY) + "\n");
+  EXPECT_EQ(onFile.out, "");
+}
+
+// A file whose name begins with a dash is handed to the worker as a file, never as an option
+// (here, "-a" would take the next name for the add-on to load).
+TEST(HostBatchTest, AnInputNamedLikeAnOptionIsAFile) {
+  TempDir dir;
+  write_file(dir.file("-a"), host_test::sample_bitmap(2, 2));
+  write_file(dir.file("-l"), host_test::sample_bitmap(1, 1));
+  orvent_test::ProgramResult result = orvent_test::run_program(
+      {"/bin/sh", "-c", "cd \"$1\" && exec \"$0\" -o out -- -a -l", host_test::translate_path(),
+       dir.path()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(directory_entries(dir.file("out")), (Names{"-a.png", "-l.png"}));
+}
+
+// translate on a terminal of its own: everything it printed there.
+std::string run_on_terminal(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {host_test::translate_path()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  int terminal;
+  pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    std::vector<char*> pointers;
+    for (std::string& argument : argv) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    execv(pointers[0], pointers.data());
+    _exit(127);
+  }
+  std::string seen;
+  char buffer[4096];
+  for (;;) {
+    pollfd watched = {terminal, POLLIN, 0};
+    if (poll(&watched, 1, 10000) <= 0) break;
+    ssize_t got = read(terminal, buffer, sizeof(buffer));
+    if (got <= 0) break;  // EIO once the program has ended
+    seen.append(buffer, (size_t)got);
+  }
+  close(terminal);
+  waitpid(pid, nullptr, 0);
+  return seen;
+}
+
+TEST(HostBatchTest, OnATerminalOneProgressLineIsRedrawnInPlace) {
+  TempDir dir;
+  write_file(dir.file("a.bits"), host_test::sample_bitmap(2, 2));
+  write_file(dir.file("b.bits"), host_test::sample_bitmap(3, 2));
+  write_file(dir.file("c.junk"), "junk");
+  std::string seen = run_on_terminal(
+      {"-j", "1", "-o", dir.file("out"), dir.file("a.bits"), dir.file("b.bits"), dir.file("c.junk")});
+  const std::string redraw = "\r\033[Ktranslate: ";
+  EXPECT_TRUE(host_test::starts_with(seen, redraw + "0 converted, 0 failed, 3 left")) << seen;
+  EXPECT_TRUE(contains(seen, redraw + "1 converted, 0 failed, 2 left")) << seen;
+  EXPECT_TRUE(contains(seen, redraw + "2 converted, 0 failed, 1 left")) << seen;
+  // The failure's line stands on a cleared line of its own, and the count goes on after it.
+  EXPECT_TRUE(contains(seen, "\r\033[Ktranslate: " + dir.file("c.junk") + ": " + host_test::kNoTranslator))
+      << seen;
+  EXPECT_TRUE(host_test::contains(seen, redraw + "2 converted, 1 failed, 0 left\r\n")) << seen;
+  EXPECT_FALSE(contains(seen, "converted " + dir.file("a.bits"))) << seen;
+  EXPECT_EQ(directory_entries(dir.file("out")), (Names{"a.png", "b.png"}));
+}
+
+}  // namespace

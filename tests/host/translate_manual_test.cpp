@@ -1,0 +1,71 @@
+// The manual pages: there in man/, rendered by man without a warning where man is installed,
+// and naming every option that the programs' own usage texts name.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "translate_program.h"
+
+namespace {
+
+using host_test::contains;
+
+std::string man_page(const std::string& leaf) {
+  return orvent_test::source_dir() + "/man/" + leaf;
+}
+
+bool man_is_installed() { return access("/usr/bin/man", X_OK) == 0; }
+
+// The page as man shows it, plain text at 80 columns, with man's warnings on standard error.
+orvent_test::ProgramResult rendered(const std::string& page) {
+  return orvent_test::run_program({"/usr/bin/man", "--warnings", "-l", page},
+                                  {"MANWIDTH=80", "MANPAGER=cat", "PAGER=cat", "MAN_KEEP_FORMATTING=",
+                                   "LC_ALL=C.UTF-8"});
+}
+
+struct PageCase {
+  const char* leaf;
+  std::vector<std::string> mentions;  // as the rendered text must show them
+};
+
+TEST(HostManualTest, EachPageRendersAndNamesEveryOption) {
+  const PageCase cases[] = {
+      {"translate.1",
+       {"-a FILE", "-t TYPE", "-o DIR", "-j N", "-l", "-I", "-h, --help", "bits", "eps", "png",
+        "any", "PPM", "DOS", "ORVENT_LIB_DIR", "EXIT STATUS"}},
+      {"Orvent.1",
+       {"-v, --version", "-i, --info", "-s, --settings", "-h, --help", "Orvent_Settings",
+        "window", "ORVENT_LIB_DIR"}},
+  };
+  for (const PageCase& c : cases) {
+    SCOPED_TRACE(c.leaf);
+    std::string page = man_page(c.leaf);
+    ASSERT_TRUE(orvent_test::file_exists(page)) << page;
+    std::string source = orvent_test::read_file(page);
+    EXPECT_TRUE(host_test::starts_with(source, ".TH ")) << "not a manual page";
+    if (!man_is_installed()) continue;
+    orvent_test::ProgramResult result = rendered(page);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    for (const std::string& mention : c.mentions)
+      EXPECT_TRUE(contains(result.out, mention)) << mention << " is not in\n" << result.out;
+  }
+  if (!man_is_installed()) GTEST_SKIP() << "man is not installed: the pages were not rendered";
+}
+
+// Every option row of translate --help is in the page, by its spelling.
+TEST(HostManualTest, TheTranslatePageCoversItsHelpText) {
+  if (!man_is_installed()) GTEST_SKIP() << "man is not installed";
+  orvent_test::ProgramResult help = host_test::run_translate({"--help"});
+  orvent_test::ProgramResult page = rendered(man_page("translate.1"));
+  ASSERT_EQ(page.status, 0);
+  int options = 0;
+  for (const std::string& line : host_test::lines_of(help.out)) {
+    if (!host_test::starts_with(line, "  -")) continue;
+    std::string spelling = line.substr(2, line.find("  ", 2) - 2);
+    options++;
+    EXPECT_TRUE(contains(page.out, spelling)) << spelling;
+  }
+  EXPECT_GE(options, 7);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// One program run by the batch: started without a shell, its standard output and error caught
+// in one pipe, so what a conversion said can be shown together with its file.
+#ifndef ORVENT_TOOLS_TRANSLATE_CHILD_PROCESS_H
+#define ORVENT_TOOLS_TRANSLATE_CHILD_PROCESS_H
+
+#include <SupportDefs.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ~ChildProcess();  // waits for a child still running, after killing it
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&&) = delete;
+  ChildProcess(const ChildProcess&) = delete;
+
+  // Standard input is /dev/null; the environment is this program's.
+  status_t Start(const std::vector<std::string>& argv);
+
+  // Descriptors to wait on: the output pipe (-1 once closed) and one that becomes readable
+  // when the child ends (-1 where the system offers none; then call Exited() now and then).
+  int OutputDescriptor() const { return fOutput; }
+  int EndDescriptor() const { return fEnd; }
+
+  // Takes what the pipe holds now, without waiting; closes it at its end.
+  void ReadOutput();
+  // True once the child has ended; its wait status is then in WaitStatus().
+  bool Exited();
+  int WaitStatus() const { return fWaitStatus; }
+  const std::string& Output() const { return fCaptured; }
+  // The child's process id, also after it ended.
+  pid_t Id() const { return fId; }
+
+ private:
+  void CloseDescriptors();
+
+  pid_t fPid = -1;  // -1 once waited for
+  pid_t fId = -1;
+  int fOutput = -1;
+  int fEnd = -1;
+  int fWaitStatus = 0;
+  std::string fCaptured;
+};
+
+#endif

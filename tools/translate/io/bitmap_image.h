@@ -1,0 +1,45 @@
+// A picture decoded by one of the host's readers, held as the bitmap stream that the add-on
+// reads: the 32-byte big-endian header and B_RGB32 pixels (blue, green, red, alpha) behind it.
+#ifndef ORVENT_TOOLS_TRANSLATE_IO_BITMAP_IMAGE_H
+#define ORVENT_TOOLS_TRANSLATE_IO_BITMAP_IMAGE_H
+
+#include <SupportDefs.h>
+
+#include "read_problem.h"
+
+// Sides and areas beyond these are refused before anything is allocated: a side stays exact
+// as the header's float, the pixels fit the header's 32-bit size with room to spare, and no
+// file can make the host ask for more than 1 GiB.
+constexpr uint64 kLargestSide = 1u << 24;
+constexpr uint64 kLargestArea = 1u << 28;
+constexpr size_t kStreamHeaderSize = 32;
+constexpr size_t kPixelBytes = 4;
+
+// False, with the problem recorded, for a size no reader accepts: nothing, or too large.
+bool check_picture_size(const char* format, uint64 width, uint64 height, ReadProblem* problem);
+
+class BitmapImage {
+ public:
+  BitmapImage() = default;
+  ~BitmapImage();
+  BitmapImage(const BitmapImage&) = delete;
+  BitmapImage& operator=(const BitmapImage&) = delete;
+
+  // Room for a width x height picture, its header written and every pixel opaque black.
+  // The size must have passed check_picture_size.
+  status_t Allocate(uint32 width, uint32 height, ReadProblem* problem);
+
+  uint32 Width() const { return fWidth; }
+  uint32 Height() const { return fHeight; }
+  uint8* Row(uint32 y) { return fData + kStreamHeaderSize + (size_t)y * fWidth * kPixelBytes; }
+  const uint8* Stream() const { return fData; }
+  size_t StreamSize() const { return fSize; }
+
+ private:
+  uint8* fData = nullptr;
+  size_t fSize = 0;
+  uint32 fWidth = 0;
+  uint32 fHeight = 0;
+};
+
+#endif

@@ -1,0 +1,51 @@
+#include "prepared_input.h"
+
+#include "io/dos_eps_header.h"
+#include "io/png_reader.h"
+#include "io/ppm_reader.h"
+
+namespace {
+
+// Enough for the longest signature looked for.
+constexpr size_t kSniffedBytes = 8;
+
+}  // namespace
+
+status_t PreparedInput::Open(const char* path, ReadProblem* problem) {
+  if (status_t status = fFile.Open(path); status != B_OK) return status;
+  fStream = fFile.Stream();
+  fKind = Sniff();
+  return Decode(problem);
+}
+
+InputKind PreparedInput::Sniff() {
+  uint8 head[kSniffedBytes];
+  ssize_t got = fFile.Stream()->ReadAt(0, head, sizeof(head));
+  size_t size = got > 0 ? (size_t)got : 0;
+  if (is_png_signature(head, size)) return InputKind::kPng;
+  if (is_ppm_signature(head, size)) return InputKind::kPpm;
+  if (is_dos_eps_magic(head, size)) return InputKind::kDosEps;
+  return InputKind::kAsIs;
+}
+
+status_t PreparedInput::Decode(ReadProblem* problem) {
+  status_t status = B_OK;
+  switch (fKind) {
+    case InputKind::kAsIs: return B_OK;
+    case InputKind::kPng: status = read_png(fFile.Stream(), &fImage, problem); break;
+    case InputKind::kPpm: status = read_ppm(fFile.Stream(), &fImage, problem); break;
+    case InputKind::kDosEps: {
+      FileSection section;
+      if (status = read_dos_eps_header(fFile.Stream(), &section, problem); status != B_OK)
+        return status;
+      fSection = std::make_unique<SectionStream>(fFile.Stream(), section);
+      fStream = fSection.get();
+      return B_OK;
+    }
+  }
+  if (status != B_OK) return status;
+  fDecoded = std::make_unique<BMemoryIO>(static_cast<const void*>(fImage.Stream()),
+                                         fImage.StreamSize());
+  fStream = fDecoded.get();
+  return B_OK;
+}

@@ -1,0 +1,37 @@
+// IN as the add-on is given it: the file itself, or, for the kinds the host reads by itself,
+// a PNG or PPM picture as a bitmap stream, and an EPS file with a DOS header as its
+// PostScript section alone.
+#ifndef ORVENT_TOOLS_TRANSLATE_PREPARED_INPUT_H
+#define ORVENT_TOOLS_TRANSLATE_PREPARED_INPUT_H
+
+#include <memory>
+
+#include "input_file.h"
+#include "io/bitmap_image.h"
+#include "io/read_problem.h"
+#include "io/section_stream.h"
+
+enum class InputKind { kAsIs, kPng, kPpm, kDosEps };
+
+class PreparedInput {
+ public:
+  // A negative status when IN cannot be opened, or when it is of a kind the host reads and
+  // cannot be read; problem then says why, unless the system's status says it all.
+  status_t Open(const char* path, ReadProblem* problem);
+  BPositionIO* Stream() { return fStream; }
+  int Descriptor() const { return fFile.Descriptor(); }
+  InputKind Kind() const { return fKind; }
+
+ private:
+  InputKind Sniff();
+  status_t Decode(ReadProblem* problem);
+
+  InputFile fFile;
+  InputKind fKind = InputKind::kAsIs;
+  BPositionIO* fStream = nullptr;
+  BitmapImage fImage;
+  std::unique_ptr<BMemoryIO> fDecoded;
+  std::unique_ptr<SectionStream> fSection;
+};
+
+#endif
