@@ -3,7 +3,8 @@
 
 #include <SupportDefs.h>
 
-enum color_space {
+// Fixed at 32 bits, so that any value read from a stream is a valid one.
+enum color_space : uint32 {
   B_NO_COLOR_SPACE = 0x0000,
   B_RGB32 = 0x0008,  // bytes blue, green, red, unused
   B_RGBA32 = 0x2008,  // bytes blue, green, red, alpha
