@@ -28,5 +28,9 @@ step "render a PostScript sample into a bitmap stream through Ghostscript"
 echo "wrote $out/badge.bits ($(wc -c < "$out/badge.bits") bytes: a 32-byte header and 160 x 80 pixels) from samples/badge.eps"
 "$build/translate" -I "$out/badge.bits"
 
+step "and into a PNG picture"
+"$build/translate" "$root/samples/badge.eps" "$out/badge.png"
+echo "wrote $out/badge.png ($(wc -c < "$out/badge.png") bytes) from samples/badge.eps"
+
 echo
 echo "main job done; its files are in $out"
