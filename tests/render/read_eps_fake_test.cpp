@@ -116,6 +116,20 @@ TEST_F(RenderTest, OnlyTheFirstPageOrSyncReachesTheBitmap) {
   EXPECT_EQ(fake.Count("lock 0"), 1);
 }
 
+// A box larger than the device asks the library to draw beyond its pixels: only what the
+// device has reaches the picture, and the rest stays blank.
+TEST_F(RenderTest, DrawBeyondTheDeviceKeepsOnlyTheDevicesPixels) {
+  fake.configure(nullptr, "40x30", nullptr);
+  Conversion c = Convert("%!PS\n%%BoundingBox: 0 -20 50 30\n");  // 50 x 50 on a 40 x 30 device
+  ASSERT_EQ(c.status, B_OK);
+  ASSERT_EQ(c.out.size(), 32u + 4u * 50 * 50);
+  EXPECT_EQ(fake.Count("draw 0 0 49 49"), 1);
+  EXPECT_EQ(orvent_test::pixel_at(c.out, 50, 39, 29), device_pixel(39, 29));
+  EXPECT_EQ(orvent_test::pixel_at(c.out, 50, 40, 0), pixel_bytes(0xFF000000u));
+  EXPECT_EQ(orvent_test::pixel_at(c.out, 50, 0, 30), pixel_bytes(0xFF000000u));
+  EXPECT_EQ(orvent_test::pixel_at(c.out, 50, 49, 49), pixel_bytes(0xFF000000u));
+}
+
 TEST_F(RenderTest, NoPageMeansBlankPixelsThatAreStillOpaque) {
   fake.configure(nullptr, nullptr, "");
   Conversion c = Convert("%!PS\n%%BoundingBox: 0 0 3 2\n");
