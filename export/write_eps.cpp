@@ -97,6 +97,9 @@ void write_image_data(BPositionIO* source, BPositionIO* destination, uint32 data
   uint32 reads = dataSize / kBlockBytes + 1;
   for (uint32 i = 0; i < reads; i++) {
     ssize_t n = source->Read(block, sizeof(block));
+    // The end of the stream: the reads still due would bring nothing either, and a header
+    // that claims gigabytes would otherwise cost millions of them.
+    if (n == 0) break;
     if (n < 4) continue;
     size_t length = block_text(block, (size_t)n / 4, text);
     destination->Write(text, length);

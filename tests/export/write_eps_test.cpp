@@ -251,6 +251,21 @@ TEST(WriteEpsTest, RewindsTheSourceAndWritesFromTheDestinationsPosition) {
   EXPECT_EQ(contents(destination), "keep" + prologue(1, 1) + "302010\n" + kTrailer);
 }
 
+// A header may claim far more pixels than the stream holds: the reads end with the stream.
+TEST(WriteEpsTest, ReadsStopAtTheEndOfTheStream) {
+  StreamHeader header;
+  header.right = 9;
+  header.bottom = 9;
+  header.dataSize = 0xFFFFFFF0;  // some 22 million reads' worth
+  orvent_test::RecordingStream source;
+  std::string bytes = bitmap_header_bytes(header) + counting_pixels(2);
+  source.Write(bytes.data(), bytes.size());
+  BMallocIO destination;
+  ASSERT_EQ(WriteEPS(&source, &destination), B_OK);
+  EXPECT_EQ(contents(destination), prologue(10, 10) + hex_of(counting_pixels(2)) + "\n" + kTrailer);
+  EXPECT_EQ(source.reads, 3u);  // the header, the pixels, and the end
+}
+
 // One read and at most one write per block: the writer streams.
 TEST(WriteEpsTest, EachBlockCostsOneWrite) {
   orvent_test::RecordingStream destination;
