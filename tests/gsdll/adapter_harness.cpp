@@ -225,15 +225,4 @@ Difference compare(const Image& image, const Image& reference, int dx, int dy, i
   return result;
 }
 
-std::vector<std::string> directory_entries(const std::string& path) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(path.c_str());
-  if (dir == nullptr) return names;
-  while (struct dirent* entry = readdir(dir))
-    if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
-      names.push_back(entry->d_name);
-  closedir(dir);
-  return names;
-}
-
 }  // namespace adapter_test

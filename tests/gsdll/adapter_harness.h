@@ -14,6 +14,7 @@
 #include <View.h>
 
 #include "gsdll/gsdll.h"
+#include "support/test_support.h"
 
 namespace adapter_test {
 
@@ -108,7 +109,7 @@ struct Difference {
 Difference compare(const Image& image, const Image& reference, int dx, int dy, int tolerance);
 
 // Entries of a directory other than "." and "..".
-std::vector<std::string> directory_entries(const std::string& path);
+using orvent_test::directory_entries;
 
 }  // namespace adapter_test
 

@@ -1,6 +1,5 @@
 // Documents that try to hurt: each ends with a clear status and message, none reaches outside,
 // and the next conversion still works.
-#include <dirent.h>
 #include <stdlib.h>
 
 #include <string>
@@ -24,16 +23,6 @@ struct Hostile {
 };
 
 constexpr size_t kPage = 32 + 4 * 612 * 792;
-
-std::vector<std::string> entries(const std::string& directory) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(directory.c_str())) {
-    while (dirent* entry = readdir(dir))
-      if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-    closedir(dir);
-  }
-  return names;
-}
 
 TEST(HostileDocumentsTest, EachEndsCleanlyAndNothingReachesOutside) {
   set_antialiasing(0, 0);
@@ -85,8 +74,8 @@ TEST(HostileDocumentsTest, EachEndsCleanlyAndNothingReachesOutside) {
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(err, c.message);
     EXPECT_EQ(stream.size(), c.size);
-    EXPECT_TRUE(entries(victims.path()).empty()) << "a file appeared outside";
-    EXPECT_TRUE(entries(temporary.path()).empty()) << "the interpreter left something behind";
+    EXPECT_TRUE(orvent_test::directory_entries(victims.path()).empty()) << "a file appeared outside";
+    EXPECT_TRUE(orvent_test::directory_entries(temporary.path()).empty()) << "the interpreter left something behind";
     // And the next conversion works.
     ASSERT_EQ(render_bytes("%!PS\n%%BoundingBox: 0 0 4 4\n0 setgray 0 0 4 4 rectfill\n", &stream), B_OK);
     EXPECT_EQ(stream.substr(32, 4), std::string("\0\0\0\xff", 4));

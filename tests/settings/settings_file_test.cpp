@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,16 +29,6 @@ EPSSettings read_text(const std::string& text, std::string* messages) {
   load_settings_file(dir.file("settings").c_str(), false, &settings);
   *messages = testing::internal::GetCapturedStderr();
   return settings;
-}
-
-std::vector<std::string> entries(const std::string& directory) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(directory.c_str())) {
-    while (dirent* entry = readdir(dir))
-      if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-    closedir(dir);
-  }
-  return names;
 }
 
 TEST(SettingsReaderTest, EdgeCasesFixture) {
@@ -119,7 +108,7 @@ TEST(SettingsFileTest, SavedFileIsFourLinesAndReadsBackSilently) {
     EXPECT_EQ(loaded.window_origin, saved.window_origin);
     EXPECT_EQ(loaded.resample, resample);
     EXPECT_EQ(loaded.text_only, 1);
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Orvent_Settings"});
+    EXPECT_EQ(orvent_test::directory_entries(dir.path()), std::vector<std::string>{"Orvent_Settings"});
   }
 }
 
@@ -129,14 +118,14 @@ TEST(SettingsFileTest, SaveReplacesTheFileWholeAndLeavesNoTemporaryFile) {
   write_file(path, std::string(5000, '#') + "\n");
   ASSERT_EQ(save_settings_file(path.c_str(), kStartupSettings), B_OK);
   EXPECT_EQ(read_file(path).find("###"), std::string::npos);
-  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Orvent_Settings"});
+  EXPECT_EQ(orvent_test::directory_entries(dir.path()), std::vector<std::string>{"Orvent_Settings"});
 }
 
 TEST(SettingsFileTest, SaveIntoAMissingDirectoryFailsAndCreatesNothing) {
   TempDir dir;
   std::string path = dir.file("missing/Orvent_Settings");
   EXPECT_EQ(save_settings_file(path.c_str(), kStartupSettings), B_ENTRY_NOT_FOUND);
-  EXPECT_TRUE(entries(dir.path()).empty());
+  EXPECT_TRUE(orvent_test::directory_entries(dir.path()).empty());
 }
 
 // In a directory others may write, a link planted at the file's name must neither be written

@@ -32,6 +32,8 @@ class TempDir {
 };
 
 std::string read_file(const std::string& path);
+// The names in a directory, hidden ones too, but for "." and ".."; none for a missing one.
+std::vector<std::string> directory_entries(const std::string& directory);
 void write_file(const std::string& path, const std::string& content);
 bool file_exists(const std::string& path);
 

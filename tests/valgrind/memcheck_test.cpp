@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -36,11 +35,8 @@ TEST(MemcheckTest, ConvertingACorpusDocumentHasNoErrorAndNoLeak) {
        "bits", document, logs.file("out.bits")});
   ASSERT_EQ(result.status, 0) << result.err;
   std::vector<std::string> processes;
-  if (DIR* dir = opendir(logs.path().c_str())) {
-    while (dirent* entry = readdir(dir))
-      if (std::string(entry->d_name).rfind("memcheck.", 0) == 0) processes.push_back(entry->d_name);
-    closedir(dir);
-  }
+  for (const std::string& name : orvent_test::directory_entries(logs.path()))
+    if (name.rfind("memcheck.", 0) == 0) processes.push_back(name);
   // The host, and the worker that ran the interpreter.
   ASSERT_EQ(processes.size(), 2u);
   for (const std::string& name : processes) {
