@@ -9,11 +9,7 @@ build=${1:-$root/build}
 corpus=${2:-$root/../shared/corpus}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# Ghostscript's command line renders without anti-aliasing; so do we here, through settings of
-# our own (ORVENT_BENCH_RESAMPLE=4 measures the 4x4 devices instead).
-mkdir -p "$work/settings"
-printf 'resample = %s\n' "${ORVENT_BENCH_RESAMPLE:-0}" > "$work/settings/Orvent_Settings"
-export XDG_CONFIG_HOME="$work/settings"
+. "$root/bench/plain_settings.sh"
 [ -d "$corpus" ] || { echo "batch: no corpus at $corpus"; exit 1; }
 command -v gs >/dev/null || { echo "batch: gs is missing (apt-get install ghostscript)"; exit 1; }
 [ -x "$build/translate" ] || { echo "batch: no $build/translate; build first"; exit 1; }
