@@ -1,8 +1,8 @@
 // Preloaded into a conversion (the host and, through the environment, the interpreter's
 // worker), it times every call into Ghostscript's own library. Each process appends one line
 // to the file $ORVENT_GS_TIMER_OUT, on the one monotonic clock both share:
-//   worker FIRST INSIDE   when an instance is deleted: the first call's start, and the time
-//                         spent inside the calls
+//   worker FIRST INSIDE   when the worker ends: the first call's start, and the time spent
+//                         inside the calls
 //   host START END        when the host ends: when it was loaded and when it ended
 #include <dlfcn.h>
 #include <stdio.h>
@@ -30,10 +30,16 @@ void append(const char* kind, double a, double b) {
     }
 }
 
-struct HostReport {
-  ~HostReport() {
-    if (s_first == 0) append("host", s_loaded, now());
-  }
+// The process that made no call is the host.
+void report() {
+  if (s_first == 0)
+    append("host", s_loaded, now());
+  else
+    append("worker", s_first, s_inside);
+}
+
+struct Report {
+  ~Report() { report(); }
 } s_report;
 
 // Times a call; calls made from inside another are already counted.
@@ -82,5 +88,11 @@ extern "C" void gsapi_delete_instance(void* instance) {
   double begin = now();
   real(instance);
   s_inside += now() - begin;
-  append("worker", s_first, s_inside);
+}
+
+// The worker ends this way, past the destructors.
+extern "C" [[noreturn]] void _exit(int status) {
+  report();
+  reinterpret_cast<void (*)(int)>(dlsym(RTLD_NEXT, "_exit"))(status);
+  __builtin_unreachable();
 }

@@ -4,30 +4,48 @@
 # share of each conversion spent outside Ghostscript's own calls: from the interpreter's first
 # call to the end of the host ("conversion"), and over the host's whole life ("process", which
 # adds starting the host and the interpreter's worker and loading the libraries).
+# The two commands take turns, $ORVENT_BENCH_RUNS times each (5 unless set), so that a busy
+# moment of the machine falls on both; each keeps its fastest run. Every run writes a fresh
+# file: the time to drop an earlier result belongs to neither. The shares are the median of
+# as many timed runs.
 #   bench/render.sh [CORPUS_DIR]     (build first: scripts/build.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 corpus=${1:-$root/../shared/corpus}
+runs=${ORVENT_BENCH_RUNS:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$root/bench/plain_settings.sh"
 [ -d "$corpus" ] || { echo "render: no corpus at $corpus"; exit 1; }
 
-# Best of three wall times, in seconds.
-best_of_three() {
-  local best=""
-  for _ in 1 2 3; do
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || true
-    end=$(date +%s.%N)
-    local took
-    took=$(awk "BEGIN{print $end - $start}")
-    if [ -z "$best" ] || awk "BEGIN{exit !($took < $best)}"; then best=$took; fi
-  done
-  echo "$best"
+# The wall time of one run, in seconds, into a file that does not exist yet.
+time_once() {
+  local out=$1
+  shift
+  rm -f "$out"
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null 2>&1 || true
+  end=$(date +%s.%N)
+  awk "BEGIN{print $end - $start}"
 }
+
+# One timed run of ours; prints the conversion and process shares outside Ghostscript's calls.
+shares_once() {
+  local document=$1
+  rm -f "$work/timer" "$work/ours.bits"
+  ORVENT_GS_TIMER_OUT="$work/timer" LD_PRELOAD="$build/bench/libgs-call-timer.so" \
+    "$build/translate" -t bits "$document" "$work/ours.bits" >/dev/null 2>&1 || true
+  awk '
+    $1 == "worker" { first = $2; inside = $3 }
+    $1 == "host" { start = $2; end = $3 }
+    END { printf "%.1f %.1f\n", 100 * (end - first - inside) / (end - first),
+                                 100 * (end - start - inside) / (end - start) }' "$work/timer"
+}
+
+lowest() { printf '%s\n' "$@" | sort -g | head -1; }
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END{print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 
 printf '%-24s %9s %9s %6s %11s %9s\n' document "ours (s)" "gs (s)" ratio "conversion" "process"
 ratios=()
@@ -36,17 +54,22 @@ process_shares=()
 for document in "$corpus"/*.ps "$corpus"/*.eps "$corpus"/*.pdf; do
   [ -f "$document" ] || continue
   name=$(basename "$document")
-  ours=$(best_of_three "$build/translate" -t bits "$document" "$work/ours.bits")
-  peer=$(best_of_three gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -sPAPERSIZE=letter \
-                          -o "$work/peer.ppm" "$document")
-  rm -f "$work/timer"
-  ORVENT_GS_TIMER_OUT="$work/timer" LD_PRELOAD="$build/bench/libgs-call-timer.so" \
-    "$build/translate" -t bits "$document" "$work/ours.bits" >/dev/null 2>&1 || true
-  read -r conversion process < <(awk '
-    $1 == "worker" { first = $2; inside = $3 }
-    $1 == "host" { start = $2; end = $3 }
-    END { printf "%.1f %.1f\n", 100 * (end - first - inside) / (end - first),
-                                 100 * (end - start - inside) / (end - start) }' "$work/timer")
+  ours_times=()
+  peer_times=()
+  conversions=()
+  processes=()
+  for _ in $(seq "$runs"); do
+    ours_times+=("$(time_once "$work/ours.bits" "$build/translate" -t bits "$document" "$work/ours.bits")")
+    peer_times+=("$(time_once "$work/peer.ppm" gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 \
+                            -sPAPERSIZE=letter -o "$work/peer.ppm" "$document")")
+    read -r conversion process < <(shares_once "$document")
+    conversions+=("$conversion")
+    processes+=("$process")
+  done
+  ours=$(lowest "${ours_times[@]}")
+  peer=$(lowest "${peer_times[@]}")
+  conversion=$(median "${conversions[@]}")
+  process=$(median "${processes[@]}")
   ratio=$(awk "BEGIN{printf \"%.2f\", $ours / $peer}")
   ratios+=("$ratio")
   conversion_shares+=("$conversion")
@@ -54,7 +77,6 @@ for document in "$corpus"/*.ps "$corpus"/*.eps "$corpus"/*.pdf; do
   printf '%-24s %9.3f %9.3f %6s %10s%% %8s%%\n' "$name" "$ours" "$peer" "$ratio" "$conversion" "$process"
 done
 
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END{print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 echo
 echo "median ratio (ours / gs): $(median "${ratios[@]}")   (target: at most 1.0)"
 echo "median share outside Ghostscript's calls: $(median "${conversion_shares[@]}")% of the conversion, $(median "${process_shares[@]}")% of the process   (target: under 5%)"

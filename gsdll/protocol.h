@@ -14,7 +14,7 @@ enum MessageType : uint32_t {
   kBegin = 1,
   kContinue = 2,  // payload: PostScript bytes
   kEnd = 3,
-  kExit = 4,
+  kExit = 4,      // a: kQuickExit after a clean end, 0 otherwise
   // Adapter to worker: answers to the worker's requests.
   kAck = 10,
   kStdinData = 11,  // a: count, -1 for an error; payload: the bytes
@@ -27,6 +27,11 @@ enum MessageType : uint32_t {
                  // carries the memory's descriptor; answered by kAck
   kPage = 25,    // the buffer holds a finished page; answered by kAck
 };
+
+// What kExit asks for when the document ended without an error, or never began: the worker
+// lets out the interpreter's pending output and ends its process without the interpreter's
+// own teardown, which only frees what the end of the process frees anyway.
+constexpr int32_t kQuickExit = 1;
 
 struct MessageHeader {
   uint32_t type;

@@ -37,17 +37,25 @@ struct Session {
 };
 
 Session s_session;
+// The last worker that answered its exit, still ending perhaps; it is reaped before the next
+// one starts. The host's own end need not wait for it.
+WorkerProcess s_ending;
+
+struct EndingWorkerRelease {
+  ~EndingWorkerRelease() { leave_worker(&s_ending); }
+} s_endingRelease;
 
 bool worker_running() { return s_session.worker.pid > 0; }
 
 // Sends a command, if any, and waits for its answer. The device stays locked meanwhile, since
 // the interpreter may be writing the page; a worker that does not answer in time is ended.
-int exchange(uint32_t command, const char* payload, uint32_t length) {
+int exchange(uint32_t command, const char* payload, uint32_t length, int32_t argument = 0) {
   if (!worker_running()) return kWorkerLost;
   lock_device();
   int code = kWorkerLost;
   Answer answer = Answer::kBroken;
-  if (command == kNoCommand || send_message(s_session.worker.socket, command, 0, payload, length))
+  if (command == kNoCommand ||
+      send_message(s_session.worker.socket, command, argument, payload, length))
     answer = await_answer(s_session.worker.socket, s_session.deadlineMs, s_session.callback,
                           &code);
   unlock_device();
@@ -80,7 +88,7 @@ int fail(int code) {
 
 void release() {
   if (worker_running()) kill_worker(&s_session.worker);
-  // A worker that was stopped could not say that its device closed.
+  // A worker that was stopped, or that ended quickly, did not say that its device closed.
   if (s_session.callback != nullptr) close_device(s_session.callback);
   unmap_device_pixels();
   remove_private_dir(&s_session.dir);
@@ -107,6 +115,7 @@ int session_init(GSDLL_CALLBACK callback, int argc, char* argv[]) {
   s_session.limitMs = time_limit_ms();
   InterpreterArguments arguments;
   build_interpreter_arguments(options, &arguments);
+  reap_worker(&s_ending);
   if (!make_private_dir(&s_session.dir) ||
       !start_worker(arguments.argv, s_session.dir.path, &s_session.worker)) {
     release();
@@ -157,8 +166,10 @@ int session_exit() {
   int code = 0;
   if (worker_running()) {
     s_session.deadlineMs = monotonic_ms() + s_session.limitMs;
-    code = exchange(kExit, nullptr, 0);
-    reap_worker(&s_session.worker);
+    bool clean = !s_session.begun || (s_session.ended && s_session.failure == 0);
+    code = exchange(kExit, nullptr, 0, clean ? kQuickExit : 0);
+    // One that did not answer was ended already.
+    let_worker_end(&s_session.worker, &s_ending);
   }
   release();
   return code;

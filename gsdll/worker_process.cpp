@@ -197,4 +197,17 @@ void reap_worker(WorkerProcess* worker) {
   forget(worker);
 }
 
+void leave_worker(WorkerProcess* ending) {
+  if (ending->pid > 0) worker_ended(ending);
+  forget(ending);
+}
+
+void let_worker_end(WorkerProcess* worker, WorkerProcess* ending) {
+  reap_worker(ending);
+  if (worker->socket >= 0) close(worker->socket);
+  worker->socket = -1;
+  *ending = *worker;
+  *worker = WorkerProcess();
+}
+
 }  // namespace gsdll

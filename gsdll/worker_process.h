@@ -27,6 +27,15 @@ void kill_worker(WorkerProcess* worker);
 // Waits a moment for a worker that was told to end, then ends it.
 void reap_worker(WorkerProcess* worker);
 
+// Lets a worker that answered its last command end by itself: its channel closes now, and its
+// process moves to `ending`, to be reaped later with reap_worker (any worker still there is
+// reaped first). A process takes a while to end; meanwhile the host goes on.
+void let_worker_end(WorkerProcess* worker, WorkerProcess* ending);
+
+// Lets go of an ending worker without waiting: reaped if it has ended, otherwise left to the
+// system, which reaps it when the host ends.
+void leave_worker(WorkerProcess* ending);
+
 }  // namespace gsdll
 
 #endif

@@ -20,6 +20,8 @@ using gsdll_worker::receive;
 using gsdll_worker::send;
 
 constexpr char kDisplayDevice[] = "display";
+// Lets out what the interpreter holds back in its output streams until it ends.
+constexpr char kFlushOutput[] = "flush (%stderr) (w) file flushfile";
 
 int read_stdin(void*, char* buffer, int length) {
   if (length <= 0) return 0;
@@ -54,11 +56,25 @@ int answer_callout(void*, void*, const char* device, int id, int size, void* dat
   return 0;
 }
 
+// Answers the exit and ends. Nothing is left that could run on, so the adapter's end no longer
+// needs to stop the process: it may end after the adapter has gone on.
+[[noreturn]] void answer_exit(int code) {
+  prctl(PR_SET_PDEATHSIG, 0);
+  send(gsdll::kDone, code);
+  gsdll_worker::end_worker(0);
+}
+
 [[noreturn]] void end_instance(void* instance) {
   int code = gsapi_exit(instance);
   gsapi_delete_instance(instance);
-  send(gsdll::kDone, code);
-  gsdll_worker::end_worker(0);
+  answer_exit(code);
+}
+
+// After a clean end the interpreter's state is sound enough to run the flush, and nothing
+// else it would do in its teardown leaves the process.
+[[noreturn]] void leave_instance(void* instance) {
+  int exitCode = 0;
+  answer_exit(gsapi_run_string(instance, kFlushOutput, 0, &exitCode));
 }
 
 [[noreturn]] void serve(void* instance) {
@@ -78,6 +94,7 @@ int answer_callout(void*, void*, const char* device, int id, int size, void* dat
         code = gsapi_run_string_end(instance, 0, &exitCode);
         break;
       case gsdll::kExit:
+        if (command.header.a == gsdll::kQuickExit) leave_instance(instance);
         end_instance(instance);
       default:
         gsdll_worker::end_worker(1);

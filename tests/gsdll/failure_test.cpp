@@ -26,6 +26,41 @@ bool square_drawn(const Recording& r) {
   return pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0;
 }
 
+// The worker processes this process started.
+std::vector<pid_t> worker_processes() {
+  std::vector<pid_t> found;
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return found;
+  while (struct dirent* task = readdir(tasks)) {
+    if (task->d_name[0] == '.') continue;
+    std::ifstream children(std::string("/proc/self/task/") + task->d_name + "/children");
+    pid_t pid;
+    while (children >> pid) found.push_back(pid);
+  }
+  closedir(tasks);
+  return found;
+}
+
+// Whether each of them ends within a few seconds: an ended process that is not reaped yet
+// (state Z) has ended.
+bool workers_end() {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    bool running = false;
+    for (pid_t pid : worker_processes()) {
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      std::getline(stat, line);
+      size_t close = line.rfind(')');
+      if (close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z')
+        running = true;
+    }
+    if (!running) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    usleep(10 * 1000);
+  }
+}
+
 class GsdllFailureTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,6 +76,8 @@ class GsdllFailureTest : public ::testing::Test {
   void ExpectNextConversionWorks() {
     reset_recording();
     ASSERT_EQ(init_device("-sDEVICE=beos"), 0);
+    // Only the new instance's worker: any earlier one was reaped.
+    EXPECT_EQ(worker_processes().size(), 1u);
     Conversion run = convert("0 0 translate\n", kSquare);
     EXPECT_EQ(run.end, 0);
     EXPECT_TRUE(square_drawn(recording()));
@@ -102,19 +139,24 @@ TEST_F(GsdllFailureTest, ADocumentThatNeverEndsIsStoppedAtTheTimeLimit) {
   ExpectNextConversionWorks();
 }
 
-// The worker processes this process started.
-std::vector<pid_t> worker_processes() {
-  std::vector<pid_t> found;
-  DIR* tasks = opendir("/proc/self/task");
-  if (tasks == nullptr) return found;
-  while (struct dirent* task = readdir(tasks)) {
-    if (task->d_name[0] == '.') continue;
-    std::ifstream children(std::string("/proc/self/task/") + task->d_name + "/children");
-    pid_t pid;
-    while (children >> pid) found.push_back(pid);
-  }
-  closedir(tasks);
-  return found;
+// The end of an instance lets out the interpreter's pending output by running PostScript,
+// which a document may have taken over; the time limit holds there too.
+TEST_F(GsdllFailureTest, ADocumentThatTakesOverTheEndIsStoppedAtTheTimeLimit) {
+  setenv("ORVENT_GS_TIME_LIMIT", "2", 1);
+  ASSERT_EQ(init_device("-sDEVICE=beos"), 0);
+  Conversion run = convert("0 0 translate\n", std::string(kSquare) + "/flush { {} loop } def\n");
+  EXPECT_EQ(run.end, 0);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_NE(adapter().exit(), 0);
+  double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 5.0);
+  EXPECT_TRUE(square_drawn(recording()));
+  EXPECT_EQ(recording().events.back().message, GSDLL_DEVICE);
+  EXPECT_EQ(recording().events.back().count, 0u);
+  EXPECT_TRUE(worker_processes().empty());
+  EXPECT_TRUE(directory_entries(scratch.path()).empty());
+  ExpectNextConversionWorks();
 }
 
 TEST_F(GsdllFailureTest, AWorkerThatDiesEndsTheConversionCleanly) {
@@ -150,10 +192,12 @@ TEST_F(GsdllFailureTest, ExitWorksAtEveryStep) {
       EXPECT_EQ(adapter().cont("%!\n0 0 moveto (unfinished", 25), 0);
     }
     EXPECT_EQ(adapter().exit(), 0);
-    EXPECT_TRUE(worker_processes().empty());
+    // The worker ends by itself, and is gone once the next one starts.
+    EXPECT_TRUE(workers_end());
     EXPECT_TRUE(directory_entries(scratch.path()).empty());
   }
   ExpectNextConversionWorks();
+  EXPECT_TRUE(workers_end());
 }
 
 TEST_F(GsdllFailureTest, CallsOutOfOrderAreRefused) {

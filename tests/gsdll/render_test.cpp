@@ -138,12 +138,21 @@ TEST_F(GsdllRenderTest, InterpreterOutputAndInputGoThroughTheCallback) {
   Conversion run = convert(
       "0 0 translate\n",
       "%!\n(said) print flush\n"
-      "(%stdin) (r) file 5 string readstring pop (heard:) print print flush\n");
+      "(%stdin) (r) file 5 string readstring pop (heard:) print print flush\n"
+      // Held back by the interpreter until it ends.
+      "(unflushed) print (%stderr) (w) file (warned) writestring\n");
   EXPECT_EQ(run.end, 0);
+  EXPECT_EQ(recording().output.find("unflushed"), std::string::npos) << recording().output;
   EXPECT_EQ(adapter().exit(), 0);
   EXPECT_NE(recording().output.find("said"), std::string::npos) << recording().output;
   EXPECT_NE(recording().output.find("heard:typed"), std::string::npos) << recording().output;
+  EXPECT_NE(recording().output.find("unflushed"), std::string::npos) << recording().output;
+  EXPECT_NE(recording().output.find("warned"), std::string::npos) << recording().output;
   EXPECT_GE(recording().stdinRequests, 1);
+  // The device's close is the last word of the instance.
+  ASSERT_FALSE(recording().events.empty());
+  EXPECT_EQ(recording().events.back().message, GSDLL_DEVICE);
+  EXPECT_EQ(recording().events.back().count, 0u);
 }
 
 TEST_F(GsdllRenderTest, ASyncEndsEveryConversionAndAPageComesWhileItsPixelsAreThere) {

@@ -1,6 +1,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <regex>
 #include <string>
 #include <vector>
@@ -23,6 +24,19 @@ long reported(const std::string& log, const std::string& what) {
   return atol(digits.c_str());
 }
 
+// The log of a process once memcheck has written its summary. The worker ends after the host
+// has gone on, so its summary may come a little later.
+std::string finished_log(const std::string& path) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::string log = read_file(path);
+  while (log.find("ERROR SUMMARY") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    usleep(50 * 1000);
+    log = read_file(path);
+  }
+  return log;
+}
+
 TEST(MemcheckTest, ConvertingACorpusDocumentHasNoErrorAndNoLeak) {
   std::string document = orvent_test::corpus_file("ridt91.eps");
   SKIP_WITHOUT_CORPUS(document);
@@ -40,7 +54,7 @@ TEST(MemcheckTest, ConvertingACorpusDocumentHasNoErrorAndNoLeak) {
   // The host, and the worker that ran the interpreter.
   ASSERT_EQ(processes.size(), 2u);
   for (const std::string& name : processes) {
-    std::string log = read_file(logs.file(name));
+    std::string log = finished_log(logs.file(name));
     SCOPED_TRACE(log);
     EXPECT_EQ(reported(log, "ERROR SUMMARY"), 0);
     EXPECT_EQ(reported(log, "definitely lost"), 0);
