@@ -67,7 +67,9 @@ bool map_device_pixels(int fd, const SizePayload& where, int32_t width, int32_t 
   uint64_t fileLength = 0;
   bool usable = fd >= 0 && format == kDisplayFormat && sealed_length(fd, &fileLength) &&
                 page_fits(where, fileLength, width, height, bytesPerRow);
-  void* mapping = usable ? mmap(nullptr, (size_t)fileLength, PROT_READ, MAP_SHARED, fd, 0)
+  // Its pages are all read when the device is drawn: in place at once, not a fault at a time.
+  void* mapping = usable ? mmap(nullptr, (size_t)fileLength, PROT_READ, MAP_SHARED | MAP_POPULATE,
+                                fd, 0)
                          : MAP_FAILED;
   if (mapping != MAP_FAILED) {
     s_device.mapping = static_cast<const uint8_t*>(mapping);

@@ -40,7 +40,10 @@ bool pass_device(int socket, GSDLL_CALLBACK callback, const Message& message) {
   return send_message(socket, kAck, 0, nullptr, 0);
 }
 
+// Answered first, so that the interpreter goes on with its page while the memory is mapped:
+// the memory stays readable through the descriptor that came with the message.
 bool pass_size(int socket, GSDLL_CALLBACK callback, Message* message) {
+  bool answered = send_message(socket, kAck, 0, nullptr, 0);
   SizePayload where{};
   bool described = message->header.length == sizeof(where);
   if (described) memcpy(&where, message->payload, sizeof(where));
@@ -56,7 +59,7 @@ bool pass_size(int socket, GSDLL_CALLBACK callback, Message* message) {
   if (mapped)
     callback(GSDLL_SIZE, device_handle(),
              (unsigned long)(uint32_t)width | ((unsigned long)(uint32_t)height << 16));
-  return send_message(socket, kAck, 0, nullptr, 0);
+  return answered;
 }
 
 bool pass_page(int socket, GSDLL_CALLBACK callback) {

@@ -22,6 +22,9 @@ struct SharedBlock {
 };
 
 SharedBlock s_blocks[kMaxBlocks];
+// The last block freed, kept for the next allocation of the same length: Ghostscript closes and
+// reopens its device while it starts, and fresh memory costs a page fault per page.
+SharedBlock s_spare = {nullptr, 0, -1};
 // Only the first display device that opens is the adapter's; a document that opens another
 // gets memory and answers, but no messages.
 void* s_device = nullptr;
@@ -40,30 +43,47 @@ SharedBlock* free_slot() {
   return nullptr;
 }
 
-void* allocate_shared(void*, void*, size_t length) {
-  SharedBlock* slot = free_slot();
-  if (slot == nullptr) return nullptr;
+void release_block(SharedBlock* block) {
+  munmap(block->address, block->length);
+  close(block->fd);
+  *block = SharedBlock{nullptr, 0, -1};
+}
+
+// A new block, its pages in place at once rather than one fault at a time.
+bool new_block(size_t length, SharedBlock* block) {
   int fd = memfd_create("orvent-gs-page", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return false;
   void* address = MAP_FAILED;
   // Sealed, so the adapter can trust the length it maps.
   if (ftruncate(fd, (off_t)length) == 0 &&
       fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0)
-    address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
   if (address == MAP_FAILED) {
     close(fd);
+    return false;
+  }
+  *block = {address, length, fd};
+  return true;
+}
+
+void* allocate_shared(void*, void*, size_t length) {
+  SharedBlock* slot = free_slot();
+  if (slot == nullptr) return nullptr;
+  if (s_spare.address != nullptr && s_spare.length == length) {
+    *slot = s_spare;
+    s_spare = SharedBlock{nullptr, 0, -1};
+  } else if (!new_block(length, slot)) {
     return nullptr;
   }
-  *slot = {address, length, fd};
-  return address;
+  return slot->address;
 }
 
 int free_shared(void*, void*, void* address) {
   for (SharedBlock& block : s_blocks) {
     if (address == nullptr || block.address != address) continue;
-    munmap(block.address, block.length);
-    close(block.fd);
-    block = SharedBlock{};
+    if (s_spare.address != nullptr) release_block(&s_spare);
+    s_spare = block;
+    block = SharedBlock{nullptr, 0, -1};
     return 0;
   }
   return 0;
