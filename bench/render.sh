@@ -4,16 +4,17 @@
 # share of each conversion spent outside Ghostscript's own calls: from the interpreter's first
 # call to the end of the host ("conversion"), and over the host's whole life ("process", which
 # adds starting the host and the interpreter's worker and loading the libraries).
-# The two commands take turns, $ORVENT_BENCH_RUNS times each (5 unless set), so that a busy
-# moment of the machine falls on both; each keeps its fastest run. Every run writes a fresh
-# file: the time to drop an earlier result belongs to neither. The shares are the median of
-# as many timed runs.
+# The two commands run in pairs, one right after the other, $ORVENT_BENCH_RUNS pairs (9 unless
+# set): a busy moment of the machine falls on both of a pair, and a document's ratio is the
+# median of its pairs' ratios. The times shown are each command's fastest run. Every run writes
+# a fresh file: the time to drop an earlier result belongs to neither. The shares are the
+# median of as many timed runs.
 #   bench/render.sh [CORPUS_DIR]     (build first: scripts/build.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 corpus=${1:-$root/../shared/corpus}
-runs=${ORVENT_BENCH_RUNS:-5}
+runs=${ORVENT_BENCH_RUNS:-9}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$root/bench/plain_settings.sh"
@@ -56,12 +57,16 @@ for document in "$corpus"/*.ps "$corpus"/*.eps "$corpus"/*.pdf; do
   name=$(basename "$document")
   ours_times=()
   peer_times=()
+  pair_ratios=()
   conversions=()
   processes=()
   for _ in $(seq "$runs"); do
-    ours_times+=("$(time_once "$work/ours.bits" "$build/translate" -t bits "$document" "$work/ours.bits")")
-    peer_times+=("$(time_once "$work/peer.ppm" gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 \
-                            -sPAPERSIZE=letter -o "$work/peer.ppm" "$document")")
+    ours_time=$(time_once "$work/ours.bits" "$build/translate" -t bits "$document" "$work/ours.bits")
+    peer_time=$(time_once "$work/peer.ppm" gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 \
+                          -sPAPERSIZE=letter -o "$work/peer.ppm" "$document")
+    ours_times+=("$ours_time")
+    peer_times+=("$peer_time")
+    pair_ratios+=("$(awk "BEGIN{print $ours_time / $peer_time}")")
     read -r conversion process < <(shares_once "$document")
     conversions+=("$conversion")
     processes+=("$process")
@@ -70,7 +75,7 @@ for document in "$corpus"/*.ps "$corpus"/*.eps "$corpus"/*.pdf; do
   peer=$(lowest "${peer_times[@]}")
   conversion=$(median "${conversions[@]}")
   process=$(median "${processes[@]}")
-  ratio=$(awk "BEGIN{printf \"%.2f\", $ours / $peer}")
+  ratio=$(awk "BEGIN{printf \"%.2f\", $(median "${pair_ratios[@]}")}")
   ratios+=("$ratio")
   conversion_shares+=("$conversion")
   process_shares+=("$process")

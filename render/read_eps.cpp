@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <cmath>
 #include <new>
@@ -173,10 +174,14 @@ status_t feed_result(int ended) {
   return B_OK;
 }
 
+// A whole pixel at a time, which the compiler turns into wide stores.
 void make_opaque(BBitmap* bitmap, const Picture& picture) {
-  uint8* pixels = static_cast<uint8*>(bitmap->Bits());
+  const uint8 opaque[4] = {0, 0, 0, 255};
+  uint32 alpha;
+  memcpy(&alpha, opaque, sizeof(alpha));
+  uint32* pixels = static_cast<uint32*>(bitmap->Bits());
   size_t count = (size_t)picture.width * (size_t)picture.height;
-  for (size_t i = 0; i < count; i++) pixels[4 * i + 3] = 255;
+  for (size_t i = 0; i < count; i++) pixels[i] |= alpha;
 }
 
 status_t write_bitmap_stream(BPositionIO* destination, BBitmap* bitmap, const Picture& picture) {
