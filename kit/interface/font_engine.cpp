@@ -3,13 +3,11 @@
 #include <math.h>
 #include <string.h>
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <map>
 #include <mutex>
 #include <string>
+
+#include "font_calls.h"
 
 namespace {
 
@@ -52,7 +50,8 @@ std::string find_face_file(const char* family, const char* style, int* index) {
 FT_Face face_for(FontCache& cache, const BFont& font) {
   if (!cache.started) {
     cache.started = true;
-    if (FcInit() == FcFalse || FT_Init_FreeType(&cache.library) != 0) cache.library = nullptr;
+    if (!font_calls_ready() || FcInit() == FcFalse || FT_Init_FreeType(&cache.library) != 0)
+      cache.library = nullptr;
   }
   if (cache.library == nullptr) return nullptr;
   std::string key = std::string(font.Family()) + "/" + font.Style();

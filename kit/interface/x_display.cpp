@@ -46,6 +46,7 @@ constexpr AtomName kAtomNames[] = {
 }  // namespace
 
 Display* x_open_display() {
+  if (!x_calls_ready()) return nullptr;
   prepare_xlib();
   return XOpenDisplay(nullptr);
 }

@@ -3,7 +3,7 @@
 #ifndef KIT_INTERFACE_X_DISPLAY_H
 #define KIT_INTERFACE_X_DISPLAY_H
 
-#include <X11/Xlib.h>
+#include "x_calls.h"
 
 // Whether a display can be reached now (one connection opened and closed again).
 bool x_display_reachable();

@@ -3,7 +3,7 @@
 #define KIT_INTERFACE_X_INPUT_H
 
 #include <SupportDefs.h>
-#include <X11/Xlib.h>
+#include "x_calls.h"
 
 // The bytes KeyDown gets for a key event, at most 7 and NUL-terminated; 0 when none.
 int32 x_key_bytes(XKeyEvent* event, char bytes[8]);
