@@ -4,11 +4,11 @@
 # share of each conversion spent outside Ghostscript's own calls: from the interpreter's first
 # call to the end of the host ("conversion"), and over the host's whole life ("process", which
 # adds starting the host and the interpreter's worker and loading the libraries).
-# The two commands run in pairs, one right after the other, $ORVENT_BENCH_RUNS pairs (9 unless
-# set): a busy moment of the machine falls on both of a pair, and a document's ratio is the
-# median of its pairs' ratios. The times shown are each command's fastest run. Every run writes
-# a fresh file: the time to drop an earlier result belongs to neither. The shares are the
-# median of as many timed runs.
+# The two commands run in pairs, one right after the other and each first in turn,
+# $ORVENT_BENCH_RUNS pairs (9 unless set): a busy moment of the machine falls on both of a
+# pair, and a document's ratio is the median of its pairs' ratios. The times shown are each
+# command's fastest run. Every run writes a fresh file: the time to drop an earlier result
+# belongs to neither. The shares are the median of as many timed runs.
 #   bench/render.sh [CORPUS_DIR]     (build first: scripts/build.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,6 +30,12 @@ time_once() {
   "$@" >/dev/null 2>&1 || true
   end=$(date +%s.%N)
   awk "BEGIN{print $end - $start}"
+}
+
+time_ours() { time_once "$work/ours.bits" "$build/translate" -t bits "$1" "$work/ours.bits"; }
+time_peer() {
+  time_once "$work/peer.ppm" gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 \
+            -sPAPERSIZE=letter -o "$work/peer.ppm" "$1"
 }
 
 # One timed run of ours; prints the conversion and process shares outside Ghostscript's calls.
@@ -60,10 +66,15 @@ for document in "$corpus"/*.ps "$corpus"/*.eps "$corpus"/*.pdf; do
   pair_ratios=()
   conversions=()
   processes=()
-  for _ in $(seq "$runs"); do
-    ours_time=$(time_once "$work/ours.bits" "$build/translate" -t bits "$document" "$work/ours.bits")
-    peer_time=$(time_once "$work/peer.ppm" gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 \
-                          -sPAPERSIZE=letter -o "$work/peer.ppm" "$document")
+  for pair in $(seq "$runs"); do
+    # Which of the two goes first changes from pair to pair.
+    if (( pair % 2 )); then
+      ours_time=$(time_ours "$document")
+      peer_time=$(time_peer "$document")
+    else
+      peer_time=$(time_peer "$document")
+      ours_time=$(time_ours "$document")
+    fi
     ours_times+=("$ours_time")
     peer_times+=("$peer_time")
     pair_ratios+=("$(awk "BEGIN{print $ours_time / $peer_time}")")

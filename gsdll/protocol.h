@@ -22,9 +22,9 @@ enum MessageType : uint32_t {
   kDone = 20,    // a: Ghostscript's result of the command (or of the start)
   kStdout = 21,  // payload: interpreter output; no answer
   kStdin = 22,   // a: the most bytes wanted; answered by kStdinData
-  kDevice = 23,  // a: 1 opened, 0 closed; answered by kAck
+  kDevice = 23,  // a: 1 opened, 0 closed; no answer
   kSize = 24,    // a: width, b: height, c: bytes per row, d: format; payload: SizePayload;
-                 // carries the memory's descriptor; answered by kAck
+                 // carries the memory's descriptor; no answer
   kPage = 25,    // the buffer holds a finished page; answered by kAck
 };
 

@@ -32,18 +32,17 @@ bool pass_input(int socket, GSDLL_CALLBACK callback, const Message& message) {
   return send_message(socket, kStdinData, count, s_input, count > 0 ? (uint32_t)count : 0);
 }
 
-bool pass_device(int socket, GSDLL_CALLBACK callback, const Message& message) {
+// The device's opening, closing and size need no answer: the interpreter goes on while the
+// system hears of them, in the order they came, and the page memory stays readable through
+// the descriptor that came with its size.
+void pass_device(GSDLL_CALLBACK callback, const Message& message) {
   bool opened = message.header.a != 0;
   s_deviceOpen = opened;
   if (!opened) unmap_device_pixels();
   callback(GSDLL_DEVICE, device_handle(), opened ? 1 : 0);
-  return send_message(socket, kAck, 0, nullptr, 0);
 }
 
-// Answered first, so that the interpreter goes on with its page while the memory is mapped:
-// the memory stays readable through the descriptor that came with the message.
-bool pass_size(int socket, GSDLL_CALLBACK callback, Message* message) {
-  bool answered = send_message(socket, kAck, 0, nullptr, 0);
+void pass_size(GSDLL_CALLBACK callback, Message* message) {
   SizePayload where{};
   bool described = message->header.length == sizeof(where);
   if (described) memcpy(&where, message->payload, sizeof(where));
@@ -59,7 +58,6 @@ bool pass_size(int socket, GSDLL_CALLBACK callback, Message* message) {
   if (mapped)
     callback(GSDLL_SIZE, device_handle(),
              (unsigned long)(uint32_t)width | ((unsigned long)(uint32_t)height << 16));
-  return answered;
 }
 
 bool pass_page(int socket, GSDLL_CALLBACK callback) {
@@ -74,9 +72,11 @@ bool handle_event(int socket, GSDLL_CALLBACK callback, Message* message) {
     case kStdin:
       return pass_input(socket, callback, *message);
     case kDevice:
-      return pass_device(socket, callback, *message);
+      pass_device(callback, *message);
+      return true;
     case kSize:
-      return pass_size(socket, callback, message);
+      pass_size(callback, message);
+      return true;
     case kPage:
       return pass_page(socket, callback);
     default:

@@ -93,7 +93,6 @@ int device_opened(void*, void* device) {
   if (s_device != nullptr) return 0;
   s_device = device;
   send(gsdll::kDevice, 1);
-  receive(gsdll::kAck);
   return 0;
 }
 
@@ -103,7 +102,6 @@ int device_closed(void*, void* device) {
   if (device != s_device) return 0;
   s_device = nullptr;
   send(gsdll::kDevice, 0);
-  receive(gsdll::kAck);
   return 0;
 }
 
@@ -120,7 +118,6 @@ int device_resized(void*, void* device, int width, int height, int raster, unsig
   }
   send(gsdll::kSize, width, &where, sizeof(where), block != nullptr ? block->fd : -1, height,
        raster, (int32_t)format);
-  receive(gsdll::kAck);
   return 0;
 }
 
