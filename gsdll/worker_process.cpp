@@ -113,8 +113,17 @@ bool spawn(const char* path, char* const argv[], char* const envp[], int channel
   return result == 0;
 }
 
-void wait_for(pid_t pid) {
-  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+// Collects the worker's end, waiting for it or not; true once it has ended. Through its
+// process descriptor where it has one: a host may reap its children itself, and the id may
+// then belong to another of them. One that somebody else collected has ended too.
+bool collect_worker(const WorkerProcess* worker, bool wait) {
+  int options = WEXITED | (wait ? 0 : WNOHANG);
+  for (;;) {
+    siginfo_t info{};
+    int result = worker->pidfd >= 0 ? waitid(P_PIDFD, (id_t)worker->pidfd, &info, options)
+                                    : waitid(P_PID, (id_t)worker->pid, &info, options);
+    if (result == 0) return wait || info.si_pid != 0;
+    if (errno != EINTR) return true;
   }
 }
 
@@ -163,16 +172,12 @@ void kill_worker(WorkerProcess* worker) {
       signal_pidfd(worker->pidfd, SIGKILL);
     else
       kill(worker->pid, SIGKILL);
-    wait_for(worker->pid);
+    collect_worker(worker, true);
   }
   forget(worker);
 }
 
-// Whether the worker has ended, or was reaped by the host already.
-bool worker_ended(const WorkerProcess* worker) {
-  pid_t done = waitpid(worker->pid, nullptr, WNOHANG);
-  return done == worker->pid || (done < 0 && errno != EINTR);
-}
+bool worker_ended(const WorkerProcess* worker) { return collect_worker(worker, false); }
 
 // Waits up to the limit for a worker that was told to end; its process descriptor wakes the
 // wait the moment it does.

@@ -200,6 +200,23 @@ TEST_F(GsdllFailureTest, ExitWorksAtEveryStep) {
   EXPECT_TRUE(workers_end());
 }
 
+// A host that lets the system reap its children leaves the adapter nothing to collect; that
+// must neither hang it nor stop the next conversion.
+TEST_F(GsdllFailureTest, AHostThatLetsTheSystemReapItsChildrenStillConverts) {
+  struct sigaction ignore = {}, previous = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGCHLD, &ignore, &previous);
+  ExpectNextConversionWorks();
+  setenv("ORVENT_GS_TIME_LIMIT", "1", 1);
+  ASSERT_EQ(init_device("-sDEVICE=beos"), 0);
+  Conversion stopped = convert("0 0 translate\n", std::string(kSquare) + "{} loop\n");
+  EXPECT_TRUE(stopped.end != 0 || (!stopped.pieces.empty() && stopped.pieces.back() != 0));
+  EXPECT_EQ(adapter().exit(), 0);
+  unsetenv("ORVENT_GS_TIME_LIMIT");
+  ExpectNextConversionWorks();
+  sigaction(SIGCHLD, &previous, nullptr);
+}
+
 TEST_F(GsdllFailureTest, CallsOutOfOrderAreRefused) {
   EXPECT_NE(adapter().begin(), 0);
   EXPECT_NE(adapter().cont("%!\n", 3), 0);
