@@ -1,9 +1,11 @@
 // Preloaded into a conversion (the host and, through the environment, the interpreter's
-// worker), it times every call into Ghostscript's own library. Each process appends one line
-// to the file $ORVENT_GS_TIMER_OUT, on the one monotonic clock both share:
-//   worker FIRST INSIDE   when the worker ends: the first call's start, and the time spent
-//                         inside the calls
-//   host START END        when the host ends: when it was loaded and when it ended
+// worker), or into the gs command, it times every call into Ghostscript's own library. Each
+// process appends one line to the file $ORVENT_GS_TIMER_OUT, on the one monotonic clock all
+// share:
+//   worker FIRST INSIDE START END   a process that called Ghostscript, when it ends: the first
+//                                   call's start, the time spent inside the calls, when it
+//                                   was loaded and when it ended
+//   host START END                  the host, when it ends: when it was loaded and ended
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -22,20 +24,16 @@ double s_first = 0;
 double s_inside = 0;
 int s_depth = 0;
 
-void append(const char* kind, double a, double b) {
-  if (const char* path = getenv("ORVENT_GS_TIMER_OUT"))
-    if (FILE* out = fopen(path, "a")) {
-      fprintf(out, "%s %.6f %.6f\n", kind, a, b);
-      fclose(out);
-    }
-}
-
 // The process that made no call is the host.
 void report() {
+  const char* path = getenv("ORVENT_GS_TIMER_OUT");
+  FILE* out = path != nullptr ? fopen(path, "a") : nullptr;
+  if (out == nullptr) return;
   if (s_first == 0)
-    append("host", s_loaded, now());
+    fprintf(out, "host %.6f %.6f\n", s_loaded, now());
   else
-    append("worker", s_first, s_inside);
+    fprintf(out, "worker %.6f %.6f %.6f %.6f\n", s_first, s_inside, s_loaded, now());
+  fclose(out);
 }
 
 struct Report {

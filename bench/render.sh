@@ -2,8 +2,9 @@
 # Times build/translate -t bits on each corpus document against Ghostscript's own command line
 # rendering the same page to a raw PPM, in one run; prints each pair, the median ratio, and the
 # share of each conversion spent outside Ghostscript's own calls: from the interpreter's first
-# call to the end of the host ("conversion"), and over the host's whole life ("process", which
-# adds starting the host and the interpreter's worker and loading the libraries).
+# call to the end of the host ("conversion"), and over the whole run as the shell sees it
+# ("process", which adds starting the host and the interpreter's worker and loading the
+# libraries); and, for scale, the gs command's run measured the same way ("gs process").
 # The two commands run in pairs, one right after the other and each first in turn,
 # $ORVENT_BENCH_RUNS pairs (9 unless set): a busy moment of the machine falls on both of a
 # pair, and a document's ratio is the median of its pairs' ratios. The times shown are each
@@ -38,26 +39,46 @@ time_peer() {
             -sPAPERSIZE=letter -o "$work/peer.ppm" "$1"
 }
 
-# One timed run of ours; prints the conversion and process shares outside Ghostscript's calls.
-shares_once() {
-  local document=$1
-  rm -f "$work/timer" "$work/ours.bits"
+# One run with the timer preloaded, its wall time measured from here: the share of the
+# process's life spent outside Ghostscript's calls, and with "conversion" for ours, also the
+# share from the interpreter's first call to the end of the host.
+timed_share_once() {
+  local kind=$1
+  shift
+  rm -f "$work/timer"
+  local start end
+  start=$(date +%s.%N)
   ORVENT_GS_TIMER_OUT="$work/timer" LD_PRELOAD="$build/bench/libgs-call-timer.so" \
-    "$build/translate" -t bits "$document" "$work/ours.bits" >/dev/null 2>&1 || true
-  awk '
+    "$@" >/dev/null 2>&1 || true
+  end=$(date +%s.%N)
+  awk -v wall="$(awk "BEGIN{print $end - $start}")" -v kind="$kind" '
     $1 == "worker" { first = $2; inside = $3 }
-    $1 == "host" { start = $2; end = $3 }
-    END { printf "%.1f %.1f\n", 100 * (end - first - inside) / (end - first),
-                                 100 * (end - start - inside) / (end - start) }' "$work/timer"
+    $1 == "host" { hostEnd = $3 }
+    END {
+      if (kind == "conversion") printf "%.1f ", 100 * (hostEnd - first - inside) / (hostEnd - first)
+      printf "%.1f\n", 100 * (wall - inside) / wall
+    }' "$work/timer"
+}
+
+shares_once() {
+  rm -f "$work/ours.bits"
+  timed_share_once conversion "$build/translate" -t bits "$1" "$work/ours.bits"
+}
+peer_share_once() {
+  rm -f "$work/peer.ppm"
+  timed_share_once process gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 \
+                   -sPAPERSIZE=letter -o "$work/peer.ppm" "$1"
 }
 
 lowest() { printf '%s\n' "$@" | sort -g | head -1; }
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END{print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 
-printf '%-24s %9s %9s %6s %11s %9s\n' document "ours (s)" "gs (s)" ratio "conversion" "process"
+printf '%-24s %9s %9s %6s %11s %9s %11s\n' document "ours (s)" "gs (s)" ratio "conversion" "process" \
+       "gs process"
 ratios=()
 conversion_shares=()
 process_shares=()
+peer_shares=()
 for document in "$corpus"/*.ps "$corpus"/*.eps "$corpus"/*.pdf; do
   [ -f "$document" ] || continue
   name=$(basename "$document")
@@ -66,6 +87,7 @@ for document in "$corpus"/*.ps "$corpus"/*.eps "$corpus"/*.pdf; do
   pair_ratios=()
   conversions=()
   processes=()
+  peer_processes=()
   for pair in $(seq "$runs"); do
     # Which of the two goes first changes from pair to pair.
     if (( pair % 2 )); then
@@ -81,18 +103,23 @@ for document in "$corpus"/*.ps "$corpus"/*.eps "$corpus"/*.pdf; do
     read -r conversion process < <(shares_once "$document")
     conversions+=("$conversion")
     processes+=("$process")
+    peer_processes+=("$(peer_share_once "$document")")
   done
   ours=$(lowest "${ours_times[@]}")
   peer=$(lowest "${peer_times[@]}")
   conversion=$(median "${conversions[@]}")
   process=$(median "${processes[@]}")
+  peer_process=$(median "${peer_processes[@]}")
   ratio=$(awk "BEGIN{printf \"%.2f\", $(median "${pair_ratios[@]}")}")
   ratios+=("$ratio")
   conversion_shares+=("$conversion")
   process_shares+=("$process")
-  printf '%-24s %9.3f %9.3f %6s %10s%% %8s%%\n' "$name" "$ours" "$peer" "$ratio" "$conversion" "$process"
+  peer_shares+=("$peer_process")
+  printf '%-24s %9.3f %9.3f %6s %10s%% %8s%% %10s%%\n' "$name" "$ours" "$peer" "$ratio" \
+         "$conversion" "$process" "$peer_process"
 done
 
 echo
 echo "median ratio (ours / gs): $(median "${ratios[@]}")   (target: at most 1.0)"
 echo "median share outside Ghostscript's calls: $(median "${conversion_shares[@]}")% of the conversion, $(median "${process_shares[@]}")% of the process   (target: under 5%)"
+echo "the gs command's own process, measured the same way: $(median "${peer_shares[@]}")% outside its calls"
