@@ -1,8 +1,6 @@
 #define KIT_FONT_CALLS_DEFINITION
 #include "font_calls.h"
 
-#include "library_calls.h"
-
 FontCalls kit_font_calls;
 
 bool font_calls_ready() {

@@ -9,6 +9,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "library_calls.h"
+
 #define KIT_FREETYPE_CALLS(CALL)                                                            \
   CALL(FT_Get_Char_Index) CALL(FT_Get_Kerning) CALL(FT_Init_FreeType) CALL(FT_Load_Glyph)  \
   CALL(FT_New_Face) CALL(FT_Set_Pixel_Sizes)
@@ -18,10 +20,8 @@
   CALL(FcPatternGetInteger) CALL(FcPatternGetString)
 
 struct FontCalls {
-#define KIT_FONT_CALL_MEMBER(name) decltype(&::name) name;
-  KIT_FREETYPE_CALLS(KIT_FONT_CALL_MEMBER)
-  KIT_FONTCONFIG_CALLS(KIT_FONT_CALL_MEMBER)
-#undef KIT_FONT_CALL_MEMBER
+  KIT_FREETYPE_CALLS(KIT_CALL_MEMBER)
+  KIT_FONTCONFIG_CALLS(KIT_CALL_MEMBER)
 };
 
 extern FontCalls kit_font_calls __attribute__((visibility("hidden")));

@@ -10,6 +10,9 @@
 // be loaded, with the reason on standard error.
 void* open_library(const char* soname);
 
+// One member of a table of looked-up functions: a pointer named and typed as the function.
+#define KIT_CALL_MEMBER(name) decltype(&::name) name;
+
 // Looks up one function of the library into `slot`; false when it has none of that name.
 template <typename Function>
 bool resolve_call(void* library, const char* name, Function* slot) {

@@ -1,8 +1,6 @@
 #define KIT_X_CALLS_DEFINITION
 #include "x_calls.h"
 
-#include "library_calls.h"
-
 XCalls kit_x_calls;
 
 bool x_calls_ready() {

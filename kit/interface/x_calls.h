@@ -10,6 +10,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "library_calls.h"
+
 #define KIT_X_CALLS(CALL)                                                                       \
   CALL(XAllocSizeHints) CALL(XAllocWMHints) CALL(XChangeProperty) CALL(XCloseDisplay)           \
   CALL(XCreateGC) CALL(XCreateImage) CALL(XCreateWindow) CALL(XDestroyWindow) CALL(XFlush)      \
@@ -21,9 +23,7 @@
   CALL(XUngrabKeyboard) CALL(XUngrabPointer) CALL(XUnmapWindow)
 
 struct XCalls {
-#define KIT_X_CALL_MEMBER(name) decltype(&::name) name;
-  KIT_X_CALLS(KIT_X_CALL_MEMBER)
-#undef KIT_X_CALL_MEMBER
+  KIT_X_CALLS(KIT_CALL_MEMBER)
 };
 
 extern XCalls kit_x_calls __attribute__((visibility("hidden")));
