@@ -40,14 +40,14 @@ bool sealed_length(int fd, uint64_t* length) {
   return true;
 }
 
-bool page_fits(const SizePayload& where, uint64_t fileLength, int32_t width, int32_t height,
-               int32_t bytesPerRow) {
-  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return false;
-  if (bytesPerRow < width * kBytesPerPixel) return false;
-  if (where.length != fileLength || where.offset > fileLength) return false;
-  uint64_t needed = (uint64_t)bytesPerRow * (uint64_t)(height - 1) +
-                    (uint64_t)width * kBytesPerPixel;
-  return needed <= fileLength - where.offset;
+bool page_fits(const SizeReport& size, uint64_t fileLength) {
+  if (size.width < 1 || size.height < 1 || size.width > kMaxSide || size.height > kMaxSide)
+    return false;
+  if ((int64_t)size.bytesPerRow < (int64_t)size.width * kBytesPerPixel) return false;
+  if (size.length != fileLength || size.offset > fileLength) return false;
+  uint64_t needed = (uint64_t)size.bytesPerRow * (uint64_t)(size.height - 1) +
+                    (uint64_t)size.width * kBytesPerPixel;
+  return needed <= fileLength - size.offset;
 }
 
 }  // namespace
@@ -60,13 +60,12 @@ int lock_device() { return pthread_mutex_lock(&s_lock); }
 
 int unlock_device() { return pthread_mutex_unlock(&s_lock); }
 
-bool map_device_pixels(int fd, const SizePayload& where, int32_t width, int32_t height,
-                       int32_t bytesPerRow, uint32_t format) {
+bool map_device_pixels(int fd, const SizeReport& size) {
   lock_device();
   drop_mapping();
   uint64_t fileLength = 0;
-  bool usable = fd >= 0 && format == kDisplayFormat && sealed_length(fd, &fileLength) &&
-                page_fits(where, fileLength, width, height, bytesPerRow);
+  bool usable = fd >= 0 && size.format == kDisplayFormat && sealed_length(fd, &fileLength) &&
+                page_fits(size, fileLength);
   // Its pages are all read when the device is drawn: in place at once, not a fault at a time.
   void* mapping = usable ? mmap(nullptr, (size_t)fileLength, PROT_READ, MAP_SHARED | MAP_POPULATE,
                                 fd, 0)
@@ -74,7 +73,7 @@ bool map_device_pixels(int fd, const SizePayload& where, int32_t width, int32_t 
   if (mapping != MAP_FAILED) {
     s_device.mapping = static_cast<const uint8_t*>(mapping);
     s_device.mappingLength = (size_t)fileLength;
-    s_device.pixels = {s_device.mapping + where.offset, width, height, bytesPerRow};
+    s_device.pixels = {s_device.mapping + size.offset, size.width, size.height, size.bytesPerRow};
   }
   unlock_device();
   return mapping != MAP_FAILED;

@@ -22,14 +22,13 @@ constexpr NamedDevice kDevices[] = {
     {"bealpht2", {2, 1}},
 };
 
-// One unit of default user space is one device pixel (72 dpi), on a fixed letter page; the
-// pixel format is the one the bitmaps use.
+// One unit of default user space is one device pixel (72 dpi); the page is letter until the
+// document, or the add-on's first line, sets another; the pixel format is the bitmaps'.
 const char* const kFixedArguments[] = {
     "gs",
     "-sDEVICE=display",
     "-r72",
     "-sPAPERSIZE=letter",
-    "-dFIXEDMEDIA",
     "-dSAFER",
     "-dNOPAUSE",
     "-q",
@@ -52,9 +51,9 @@ bool device_options_from(int argc, char* argv[], DeviceOptions* options) {
   return false;
 }
 
-void build_interpreter_arguments(const DeviceOptions& options, InterpreterArguments* arguments) {
+void build_ghostscript_arguments(const DeviceOptions& options, GhostscriptArguments* arguments) {
   static_assert(sizeof(kFixedArguments) / sizeof(kFixedArguments[0]) + 3 <=
-                kMaxInterpreterArguments);
+                kMaxGhostscriptArguments);
   snprintf(arguments->displayFormat, sizeof(arguments->displayFormat),
            "-dDisplayFormat=16#%x", kDisplayFormat);
   snprintf(arguments->textAlphaBits, sizeof(arguments->textAlphaBits), "-dTextAlphaBits=%d",

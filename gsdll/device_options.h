@@ -1,4 +1,4 @@
-// The five display devices the system asks for, and the interpreter arguments that make each
+// The five display devices the add-on asks for, and the interpreter arguments that make each
 // of them out of Ghostscript's display device.
 #ifndef ORVENT_GSDLL_DEVICE_OPTIONS_H
 #define ORVENT_GSDLL_DEVICE_OPTIONS_H
@@ -13,23 +13,23 @@ struct DeviceOptions {
   int graphicsAlphaBits;
 };
 
-// The options of the device that the system's "-sDEVICE=" argument names. False when none
+// The options of the device that the add-on's "-sDEVICE=" argument names. False when none
 // is named or the name is not one of the five.
 bool device_options_from(int argc, char* argv[], DeviceOptions* options);
 
-constexpr int kMaxInterpreterArguments = 16;
+constexpr int kMaxGhostscriptArguments = 16;
 
-struct InterpreterArguments {
+struct GhostscriptArguments {
   char displayFormat[32];
   char textAlphaBits[32];
   char graphicsAlphaBits[32];
-  char* argv[kMaxInterpreterArguments + 1];  // null-terminated
+  char* argv[kMaxGhostscriptArguments + 1];  // null-terminated
   int argc;
 };
 
-// The whole vector handed to Ghostscript. Only the device comes from the system's arguments:
-// the page, the resolution and -dSAFER are always these, whatever else the system passes.
-void build_interpreter_arguments(const DeviceOptions& options, InterpreterArguments* arguments);
+// The whole vector handed to Ghostscript. Only the device comes from the add-on's arguments:
+// the page, the resolution and -dSAFER are always these, whatever else the add-on passes.
+void build_ghostscript_arguments(const DeviceOptions& options, GhostscriptArguments* arguments);
 
 }  // namespace gsdll
 

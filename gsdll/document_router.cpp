@@ -17,15 +17,6 @@ namespace {
 constexpr char kPdfMagic[4] = {'%', 'P', 'D', 'F'};
 constexpr char kSpoolLeaf[] = "/document.pdf";
 
-// Runs the spooled PDF's first page. The page device's offset carries the translation that
-// the first line left in the current matrix (in device pixels, y down), because the PDF
-// interpreter starts each page from the default matrix. The path is a hexadecimal string,
-// so no character of it can end the string early.
-constexpr char kRunPdfStart[] =
-    "0 0 transform 0 0 matrix defaultmatrix transform 3 -1 roll exch sub 3 1 roll sub exch\n"
-    "2 array astore << /PageOffset 3 -1 roll >> setpagedevice\n"
-    "/FirstPage 1 def /LastPage 1 def\n<";
-constexpr char kRunPdfEnd[] = "> (r) file runpdf\n";
 
 bool write_all(int fd, const char* bytes, size_t length) {
   while (length > 0) {
@@ -48,13 +39,13 @@ void DocumentRouter::Start(const char* directory) {
   fSpoolPath[0] = '\0';
 }
 
-int DocumentRouter::Route(const char* bytes, size_t length, FeedFunction feed, void* context) {
+int DocumentRouter::Route(const char* bytes, size_t length, DocumentSink* sink) {
   while (length > 0) {
     switch (fPhase) {
       case Phase::kFirstLine: {
         const char* lineEnd = static_cast<const char*>(memchr(bytes, '\n', length));
         size_t lineLength = lineEnd != nullptr ? (size_t)(lineEnd - bytes) + 1 : length;
-        if (int code = feed(bytes, lineLength, context); code != 0) return code;
+        if (int code = sink->Feed(bytes, lineLength); code != 0) return code;
         if (lineEnd != nullptr) fPhase = Phase::kSniffing;
         bytes += lineLength;
         length -= lineLength;
@@ -66,11 +57,11 @@ int DocumentRouter::Route(const char* bytes, size_t length, FeedFunction feed, v
         fHeldLength += taken;
         bytes += taken;
         length -= taken;
-        if (int code = RouteSniffed(feed, context); code != 0) return code;
+        if (int code = RouteSniffed(sink); code != 0) return code;
         break;
       }
       case Phase::kPostScript:
-        return feed(bytes, length, context);
+        return sink->Feed(bytes, length);
       case Phase::kPdf:
         return Spool(bytes, length);
     }
@@ -79,10 +70,10 @@ int DocumentRouter::Route(const char* bytes, size_t length, FeedFunction feed, v
 }
 
 // Once the held bytes tell the kind, or cannot be a PDF's start any more, they go on.
-int DocumentRouter::RouteSniffed(FeedFunction feed, void* context) {
+int DocumentRouter::RouteSniffed(DocumentSink* sink) {
   if (memcmp(fHeld, kPdfMagic, fHeldLength) != 0) {
     fPhase = Phase::kPostScript;
-    return feed(fHeld, fHeldLength, context);
+    return sink->Feed(fHeld, fHeldLength);
   }
   if (fHeldLength < sizeof(kPdfMagic)) return 0;
   fPhase = Phase::kPdf;
@@ -90,14 +81,15 @@ int DocumentRouter::RouteSniffed(FeedFunction feed, void* context) {
   return Spool(fHeld, fHeldLength);
 }
 
-int DocumentRouter::Finish(FeedFunction feed, void* context) {
+int DocumentRouter::Finish(DocumentSink* sink) {
   switch (fPhase) {
     case Phase::kSniffing:
       // A document shorter than the PDF magic.
       fPhase = Phase::kPostScript;
-      return fHeldLength > 0 ? feed(fHeld, fHeldLength, context) : 0;
+      return fHeldLength > 0 ? sink->Feed(fHeld, fHeldLength) : 0;
     case Phase::kPdf:
-      return RunSpooledPdf(feed, context);
+      CloseSpool();
+      return sink->RunPdf(fSpoolPath);
     default:
       return 0;
   }
@@ -120,19 +112,6 @@ void DocumentRouter::CloseSpool() {
   if (fSpool < 0) return;
   close(fSpool);
   fSpool = -1;
-}
-
-int DocumentRouter::RunSpooledPdf(FeedFunction feed, void* context) {
-  CloseSpool();
-  char runner[sizeof(kRunPdfStart) + 2 * PATH_MAX + sizeof(kRunPdfEnd)];
-  size_t length = sizeof(kRunPdfStart) - 1;
-  memcpy(runner, kRunPdfStart, length);
-  for (const char* at = fSpoolPath; *at != '\0'; at++)
-    length += (size_t)snprintf(runner + length, sizeof(runner) - length, "%02x",
-                               (unsigned char)*at);
-  memcpy(runner + length, kRunPdfEnd, sizeof(kRunPdfEnd) - 1);
-  length += sizeof(kRunPdfEnd) - 1;
-  return feed(runner, length, context);
 }
 
 }  // namespace gsdll

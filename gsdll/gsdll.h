@@ -3,7 +3,9 @@
  *
  * Every entry point answers 0 when it did its work and non-zero otherwise. After an error
  * while a document is fed, nothing more is fed: later execute_cont and execute_end calls do
- * nothing and answer that error; exit still ends the instance. The callback runs on the thread
+ * nothing and answer that error; exit still ends the instance. A document that ends itself
+ * (quit), or whose page the callback took as the last one wanted, has ended: later calls do
+ * nothing and answer 0. The callback runs on the thread
  * that called the entry point. The device handle stays valid for the life of the library;
  * draw answers non-zero when the device has no pixels. */
 #ifndef ORVENT_GSDLL_H
@@ -18,16 +20,21 @@ enum {
   GSDLL_STDOUT = 2,  /* count bytes of interpreter output at str; answer count */
   GSDLL_DEVICE = 3,  /* str is a device handle; count 1 when it opened, 0 when it closes */
   GSDLL_SYNC = 4,    /* show the device */
-  GSDLL_PAGE = 5,    /* a page is complete */
+  GSDLL_PAGE = 5,    /* a page is complete; answer non-zero when no later page is wanted */
   GSDLL_SIZE = 6,    /* device size: width in the low 16 bits of count, height in the high */
   GSDLL_POLL = 7,    /* the interpreter is busy; answer non-zero to stop it */
+  /* Beyond the old interface: count is the number of pages the document holds, as a PDF
+   * tells it before its page is run. Callbacks that do not know it answer 0. */
+  GSDLL_DOCUMENT_PAGES = 16,
 };
 
 /* The results a caller tells apart from a document's own PostScript errors: the conversion
- * cannot be trusted after either. */
+ * cannot be trusted after any of them. */
 enum {
-  GSDLL_TIMED_OUT = -19, /* the document ran past the time limit and was stopped */
-  GSDLL_FATAL = -100,    /* the interpreter could not go on, or ended unexpectedly */
+  GSDLL_TIMED_OUT = -19,         /* the document ran past the time limit and was stopped */
+  GSDLL_OUT_OF_MEMORY = -25,     /* the interpreter ran out of the memory it may use */
+  GSDLL_FATAL = -100,            /* the interpreter could not go on, or ended unexpectedly */
+  GSDLL_TEMPORARY_LIMIT = -200,  /* the document wrote more temporary files than it may */
 };
 
 extern "C" {

@@ -3,6 +3,7 @@
 #include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 namespace gsdll {
@@ -12,6 +13,16 @@ namespace {
 constexpr char kFallbackParent[] = "/tmp";
 constexpr char kLeafTemplate[] = "orvent-gs-XXXXXX";
 constexpr int kOpenDirectories = 16;
+
+// nftw has no room for a context: one measure at a time.
+uint64_t s_measured = 0;
+const char* s_left_out = nullptr;
+
+int measure_entry(const char* path, const struct stat* status, int kind, struct FTW*) {
+  if (kind == FTW_F && (s_left_out == nullptr || strcmp(path, s_left_out) != 0))
+    s_measured += (uint64_t)status->st_blocks * 512;
+  return 0;
+}
 
 int remove_entry(const char* path, const struct stat*, int kind, struct FTW*) {
   if (kind == FTW_DP)
@@ -38,6 +49,13 @@ void remove_private_dir(PrivateDir* dir) {
   if (dir->path[0] == '\0') return;
   nftw(dir->path, remove_entry, kOpenDirectories, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
   dir->path[0] = '\0';
+}
+
+uint64_t bytes_below(const char* path, const char* except) {
+  s_measured = 0;
+  s_left_out = except != nullptr && except[0] != '\0' ? except : nullptr;
+  nftw(path, measure_entry, kOpenDirectories, FTW_PHYS | FTW_MOUNT);
+  return s_measured;
 }
 
 }  // namespace gsdll

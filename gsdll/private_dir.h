@@ -4,6 +4,7 @@
 #define ORVENT_GSDLL_PRIVATE_DIR_H
 
 #include <limits.h>
+#include <stdint.h>
 
 namespace gsdll {
 
@@ -16,6 +17,10 @@ bool make_private_dir(PrivateDir* dir);
 
 // Removes the directory and all it holds, without following links; nothing when none was made.
 void remove_private_dir(PrivateDir* dir);
+
+// The bytes the files below `path` take on disk, without following links, leaving out the
+// file `except` (null for none).
+uint64_t bytes_below(const char* path, const char* except);
 
 }  // namespace gsdll
 

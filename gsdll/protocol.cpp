@@ -49,7 +49,8 @@ bool send_all(int socket, struct iovec* parts, int count, int fd) {
   return true;
 }
 
-// Waits until the socket can be read. 1 ready, 0 broken, -1 deadline passed.
+}  // namespace
+
 int wait_readable(int socket, int64_t deadline_ms) {
   for (;;) {
     int timeout = -1;
@@ -64,6 +65,8 @@ int wait_readable(int socket, int64_t deadline_ms) {
     if (ready > 0) return 1;
   }
 }
+
+namespace {
 
 void keep_descriptor(struct msghdr* header, int* fd) {
   for (struct cmsghdr* cmsg = CMSG_FIRSTHDR(header); cmsg != nullptr;
@@ -113,22 +116,26 @@ int64_t monotonic_ms() {
   return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
-bool send_message(int socket, uint32_t type, int32_t a, const void* payload, uint32_t length,
-                  int fd, int32_t b, int32_t c, int32_t d) {
-  if (length > kMaxPayload || (length > 0 && payload == nullptr)) return false;
-  MessageHeader header = {type, a, b, c, d, length};
-  struct iovec parts[2] = {{&header, sizeof(header)}, {const_cast<void*>(payload), length}};
-  return send_all(socket, parts, length > 0 ? 2 : 1, fd);
+bool send_frame(int socket, MessageType type, const void* body, uint32_t bodyLength,
+                const void* data, uint32_t dataLength, int fd) {
+  if (bodyLength > kMaxBody || dataLength > kMaxData || (dataLength > 0 && data == nullptr))
+    return false;
+  FrameHeader header = {type, bodyLength, dataLength};
+  struct iovec parts[3] = {{&header, sizeof(header)},
+                           {const_cast<void*>(body), bodyLength},
+                           {const_cast<void*>(data), dataLength}};
+  return send_all(socket, parts, dataLength > 0 ? 3 : 2, fd);
 }
 
 int receive_message(int socket, Message* message, int64_t deadline_ms) {
   message->fd = -1;
-  int result = receive_exact(socket, &message->header, sizeof(message->header), deadline_ms,
-                             &message->fd);
-  if (result == 1 && message->header.length > kMaxPayload) result = 0;
+  FrameHeader& header = message->header;
+  int result = receive_exact(socket, &header, sizeof(header), deadline_ms, &message->fd);
+  if (result == 1 && (header.bodyLength > kMaxBody || header.dataLength > kMaxData)) result = 0;
   if (result == 1)
-    result = receive_exact(socket, message->payload, message->header.length, deadline_ms,
-                           &message->fd);
+    result = receive_exact(socket, message->body, header.bodyLength, deadline_ms, &message->fd);
+  if (result == 1)
+    result = receive_exact(socket, message->data, header.dataLength, deadline_ms, &message->fd);
   if (result != 1 && message->fd >= 0) {
     close(message->fd);
     message->fd = -1;

@@ -1,68 +1,150 @@
-// The messages between the adapter and its interpreter worker, over one stream socket. Each
-// message is a fixed header, then `length` payload bytes; a SIZE message also carries the
-// file descriptor of the device's pixel memory.
+// The messages between the adapter, its template workers and their copies, over stream
+// sockets. A message is a frame header, then its own small struct, then data bytes where the
+// message carries some; a message may also carry one file descriptor. Each message is its own
+// type, so a field cannot be given in the place of another.
 #ifndef ORVENT_GSDLL_PROTOCOL_H
 #define ORVENT_GSDLL_PROTOCOL_H
 
-#include <stdint.h>
 #include <stddef.h>
+#include <stdint.h>
 
 namespace gsdll {
 
-enum MessageType : uint32_t {
-  // Adapter to worker: one command at a time, each answered by kDone.
-  kBegin = 1,
-  kContinue = 2,  // payload: PostScript bytes
-  kEnd = 3,
-  kExit = 4,      // a: kQuickExit after a clean end, 0 otherwise
-  // Adapter to worker: answers to the worker's requests.
-  kAck = 10,
-  kStdinData = 11,  // a: count, -1 for an error; payload: the bytes
-  // Worker to adapter.
-  kDone = 20,    // a: Ghostscript's result of the command (or of the start)
-  kStdout = 21,  // payload: interpreter output; no answer
-  kStdin = 22,   // a: the most bytes wanted; answered by kStdinData
-  kDevice = 23,  // a: 1 opened, 0 closed; no answer
-  kSize = 24,    // a: width, b: height, c: bytes per row, d: format; payload: SizePayload;
-                 // carries the memory's descriptor; no answer
-  kPage = 25,    // the buffer holds a finished page; answered by kAck
+enum class MessageType : uint32_t {
+  // Adapter to a template.
+  kFork = 1,
+  // Adapter to an interpreter (a copy, or a worker of its own): one command at a time, each
+  // answered by kDone.
+  kBegin = 10,
+  kContinue,  // data: PostScript bytes
+  kRunPdf,    // data: the path of the spooled PDF
+  kEnd,
+  kExit,
+  // Adapter to an interpreter: answers to its requests.
+  kPageTaken = 20,
+  kStdinData,  // data: the bytes
+  // Template to adapter.
+  kForked = 30,  // carries the adapter's end of the copy's channel
+  // Interpreter to adapter.
+  kDone = 40,
+  kOutput,  // data: interpreter output; no answer
+  kStdin,   // answered by kStdinData
+  kDevice,  // no answer
+  kSize,    // carries the page memory's descriptor; no answer
+  kPage,    // answered by kPageTaken
+  kPages,   // no answer
 };
 
-// What kExit asks for when the document ended without an error, or never began: the worker
-// lets out the interpreter's pending output and ends its process without the interpreter's
-// own teardown, which only frees what the end of the process frees anyway.
-constexpr int32_t kQuickExit = 1;
-
-struct MessageHeader {
-  uint32_t type;
-  int32_t a, b, c, d;
-  uint32_t length;
+// Every struct names its type, so that sending and receiving it need say nothing else.
+struct ForkCommand {
+  static constexpr MessageType kType = MessageType::kFork;
+};
+struct BeginCommand {
+  static constexpr MessageType kType = MessageType::kBegin;
+};
+struct ContinueCommand {
+  static constexpr MessageType kType = MessageType::kContinue;
+};
+struct RunPdfCommand {
+  static constexpr MessageType kType = MessageType::kRunPdf;
+};
+struct EndCommand {
+  static constexpr MessageType kType = MessageType::kEnd;
+};
+struct ExitCommand {
+  static constexpr MessageType kType = MessageType::kExit;
+  // After a clean end, or when nothing began: let out pending output and end the process
+  // without the interpreter's teardown, which only frees what the end of a process frees.
+  uint32_t quick;
+};
+struct PageTakenReply {
+  static constexpr MessageType kType = MessageType::kPageTaken;
+};
+struct StdinReply {
+  static constexpr MessageType kType = MessageType::kStdinData;
+  int32_t count;  // the bytes that follow; -1 for an error
+};
+struct ForkedReport {
+  static constexpr MessageType kType = MessageType::kForked;
+  int32_t pid;  // the copy, or -1 when none could be made
+};
+struct DoneReport {
+  static constexpr MessageType kType = MessageType::kDone;
+  int32_t code;  // Ghostscript's result of the command, or of the start
+};
+struct OutputReport {
+  static constexpr MessageType kType = MessageType::kOutput;
+};
+struct StdinRequest {
+  static constexpr MessageType kType = MessageType::kStdin;
+  int32_t wanted;  // the most bytes the interpreter takes
+};
+struct DeviceReport {
+  static constexpr MessageType kType = MessageType::kDevice;
+  uint32_t open;  // 1 opened, 0 closed
+};
+struct SizeReport {
+  static constexpr MessageType kType = MessageType::kSize;
+  int32_t width;
+  int32_t height;
+  int32_t bytesPerRow;
+  uint32_t format;
+  uint64_t offset;  // of the top-left pixel in the memory
+  uint64_t length;  // of the memory
+};
+struct PageReport {
+  static constexpr MessageType kType = MessageType::kPage;
+};
+struct PagesReport {
+  static constexpr MessageType kType = MessageType::kPages;
+  int32_t pages;
 };
 
-// Where the first row lies in the shared memory, and how long the memory is.
-struct SizePayload {
-  uint64_t offset;
-  uint64_t length;
-};
+// The most data one message carries: documents go in pieces of this size.
+constexpr uint32_t kMaxData = 1 << 20;
+// The largest of the structs, with room to spare.
+constexpr uint32_t kMaxBody = 64;
 
-// Every payload stays below this; longer input goes in several messages.
-constexpr uint32_t kMaxPayload = 64 * 1024;
+struct FrameHeader {
+  MessageType type;
+  uint32_t bodyLength;
+  uint32_t dataLength;
+};
 
 struct Message {
-  MessageHeader header{};
-  char payload[kMaxPayload];
-  int fd = -1;  // the descriptor that came with the message, or -1
+  FrameHeader header{};
+  alignas(8) char body[kMaxBody];
+  char data[kMaxData];
+  int fd = -1;  // the descriptor that came with the message, or -1; the receiver's to close
+
+  // The message's struct when it is of that type and whole, else null.
+  template <typename T>
+  const T* As() const {
+    if (header.type != T::kType || header.bodyLength != sizeof(T)) return nullptr;
+    return reinterpret_cast<const T*>(body);
+  }
+  uint32_t DataLength() const { return header.dataLength; }
 };
 
-// Sends one message, with `fd` attached when it is not -1. False when the peer is gone.
-bool send_message(int socket, uint32_t type, int32_t a, const void* payload, uint32_t length,
-                  int fd = -1, int32_t b = 0, int32_t c = 0, int32_t d = 0);
+// Sends the frame; false when the peer is gone.
+bool send_frame(int socket, MessageType type, const void* body, uint32_t bodyLength,
+                const void* data, uint32_t dataLength, int fd);
+
+template <typename T>
+bool send_message(int socket, const T& body, const void* data = nullptr,
+                  uint32_t dataLength = 0, int fd = -1) {
+  static_assert(sizeof(T) <= kMaxBody);
+  return send_frame(socket, T::kType, &body, sizeof(T), data, dataLength, fd);
+}
 
 // Reads one message. `deadline_ms` is a CLOCK_MONOTONIC time in milliseconds past which the
-// wait gives up, or -1 to wait as long as it takes. Returns 1 for a message, 0 when the
-// peer is gone or sent something malformed, -1 when the deadline passed. A descriptor that
-// comes with the message is the caller's to close.
+// wait gives up, or -1 to wait as long as it takes. 1 for a message, 0 when the peer is gone
+// or sent something malformed, -1 when the deadline passed.
 int receive_message(int socket, Message* message, int64_t deadline_ms);
+
+// Waits until the socket can be read, that is until a message begins or the peer goes. 1
+// ready, 0 broken, -1 deadline passed.
+int wait_readable(int socket, int64_t deadline_ms);
 
 // CLOCK_MONOTONIC in milliseconds.
 int64_t monotonic_ms();

@@ -1,14 +1,18 @@
 #include "gsdll/session.h"
 
+#include <string.h>
+
 #include <ghostscript/ierrors.h>
 
 #include "gsdll/device_buffer.h"
 #include "gsdll/device_options.h"
 #include "gsdll/document_router.h"
+#include "gsdll/limits.h"
 #include "gsdll/private_dir.h"
 #include "gsdll/protocol.h"
-#include "gsdll/time_limit.h"
+#include "gsdll/template_pool.h"
 #include "gsdll/worker_events.h"
+#include "gsdll/worker_mode.h"
 #include "gsdll/worker_process.h"
 
 namespace gsdll {
@@ -16,24 +20,32 @@ namespace gsdll {
 namespace {
 
 constexpr int kOutOfOrder = -1;
-// Waits for the answer to the worker's start, which needs no command.
-constexpr uint32_t kNoCommand = 0;
 // The worker died or broke the protocol.
 constexpr int kWorkerLost = gs_error_Fatal;
-// The conversion ran past its time limit.
-constexpr int kTimeLimitPassed = gs_error_timeout;
+// What the add-on is told when the conversion passed one of its limits.
+constexpr int kTimeLimitPassed = GSDLL_TIMED_OUT;
+constexpr int kTemporaryLimitPassed = GSDLL_TEMPORARY_LIMIT;
+
+// The document, batched into pieces of this size: one message, and one answer, for each.
+constexpr size_t kBatch = kMaxData;
 
 struct Session {
   bool alive = false;
   GSDLL_CALLBACK callback = nullptr;
   WorkerProcess worker;
-  PrivateDir dir;
+  PrivateDir dir;        // the directory of a worker of its own; a copy's is its template's
+  char workDir[PATH_MAX] = "";  // the interpreter's temporary directory
   DocumentRouter router;
   int64_t limitMs = 0;
   int64_t deadlineMs = 0;
+  uint64_t temporaryLimit = 0;  // bytes
   bool begun = false;
   bool ended = false;
+  bool finished = false;  // the document ended early: it quit, or its last wanted page is in
   int failure = 0;  // the error after which nothing more is fed
+  bool answerDue = false;  // a batch was sent and its answer is still to come
+  size_t batched = 0;
+  char batch[kBatch];
 };
 
 Session s_session;
@@ -47,37 +59,114 @@ struct EndingWorkerRelease {
 
 bool worker_running() { return s_session.worker.pid > 0; }
 
-// Sends a command, if any, and waits for its answer. The device stays locked meanwhile, since
-// the interpreter may be writing the page; a worker that does not answer in time is ended.
-int exchange(uint32_t command, const char* payload, uint32_t length, int32_t argument = 0) {
-  if (!worker_running()) return kWorkerLost;
-  lock_device();
-  int code = kWorkerLost;
-  Answer answer = Answer::kBroken;
-  if (command == kNoCommand ||
-      send_message(s_session.worker.socket, command, argument, payload, length))
-    answer = await_answer(s_session.worker.socket, s_session.deadlineMs, s_session.callback,
-                          &code);
-  unlock_device();
-  if (answer == Answer::kDone) return code;
-  kill_worker(&s_session.worker);
-  return answer == Answer::kTimedOut ? kTimeLimitPassed : kWorkerLost;
+// Whether the document may go on writing temporary files; its own spooled PDF does not count.
+bool within_temporary_limit() {
+  if (s_session.workDir[0] == '\0') return true;
+  return bytes_below(s_session.workDir, s_session.router.SpoolPath()) <= s_session.temporaryLimit;
 }
 
-bool needs_more_input(int code) { return code == 0 || code == gs_error_NeedInput; }
-
-int feed_interpreter(const char* bytes, size_t length, void*) {
-  while (length > 0) {
-    uint32_t piece = length < kMaxPayload ? (uint32_t)length : kMaxPayload;
-    int code = exchange(kContinue, bytes, piece);
-    if (!needs_more_input(code)) return code;
-    bytes += piece;
-    length -= piece;
+// Waits for the answer to what was sent, the device locked meanwhile since the interpreter
+// may be writing the page. A worker that does not answer in time, or passes a limit, is
+// ended; one whose last wanted page is in was ended by the wait.
+int await(const char* what) {
+  (void)what;
+  lock_device();
+  int code = kWorkerLost;
+  Answer answer = await_answer(s_session.worker.socket, s_session.deadlineMs, s_session.callback,
+                               within_temporary_limit, &code);
+  unlock_device();
+  switch (answer) {
+    case Answer::kDone:
+      return code;
+    case Answer::kLastPage:
+      kill_worker(&s_session.worker);
+      s_session.finished = true;
+      return 0;
+    case Answer::kTimedOut:
+      kill_worker(&s_session.worker);
+      return kTimeLimitPassed;
+    case Answer::kOverLimit:
+      kill_worker(&s_session.worker);
+      return kTemporaryLimitPassed;
+    case Answer::kBroken:
+      break;
   }
+  kill_worker(&s_session.worker);
+  return kWorkerLost;
+}
+
+template <typename T>
+int exchange(const T& command, const void* data = nullptr, uint32_t length = 0) {
+  if (!worker_running()) return kWorkerLost;
+  if (!send_message(s_session.worker.socket, command, data, length)) {
+    kill_worker(&s_session.worker);
+    return kWorkerLost;
+  }
+  return await("command");
+}
+
+// A document that quits has ended: what follows it is not read, as the interpreter would not.
+int outcome(int code) {
+  if (code != gs_error_Quit) return code;
+  s_session.finished = true;
   return 0;
 }
 
-// The system keeps what was drawn when it is told to show the device.
+// The answer to the batch sent last, if one is due.
+int collect_batch() {
+  if (!s_session.answerDue) return 0;
+  s_session.answerDue = false;
+  return outcome(await("batch"));
+}
+
+// Sends what is batched without waiting for its answer: the interpreter reads the next batch
+// while the add-on reads the document on.
+int send_batch() {
+  if (s_session.batched == 0) return 0;
+  if (int code = collect_batch(); code != 0 || s_session.finished) return code;
+  if (!worker_running()) return kWorkerLost;
+  size_t length = s_session.batched;
+  s_session.batched = 0;
+  if (!send_message(s_session.worker.socket, ContinueCommand{}, s_session.batch,
+                    (uint32_t)length)) {
+    kill_worker(&s_session.worker);
+    return kWorkerLost;
+  }
+  s_session.answerDue = true;
+  return 0;
+}
+
+class InterpreterSink : public DocumentSink {
+ public:
+  int Feed(const char* bytes, size_t length) override {
+    while (length > 0 && !s_session.finished) {
+      size_t room = kBatch - s_session.batched;
+      size_t taken = length < room ? length : room;
+      memcpy(s_session.batch + s_session.batched, bytes, taken);
+      s_session.batched += taken;
+      bytes += taken;
+      length -= taken;
+      if (s_session.batched == kBatch)
+        if (int code = send_batch(); code != 0) return code;
+    }
+    return 0;
+  }
+
+  int RunPdf(const char* path) override {
+    if (int code = Flush(); code != 0 || s_session.finished) return code;
+    return outcome(exchange(RunPdfCommand{}, path, (uint32_t)strlen(path)));
+  }
+
+  // Everything batched is sent and answered.
+  int Flush() {
+    if (int code = send_batch(); code != 0 || s_session.finished) return code;
+    return collect_batch();
+  }
+};
+
+InterpreterSink s_sink;
+
+// The add-on keeps what was drawn when it is told to show the device.
 void show_device() { s_session.callback(GSDLL_SYNC, device_handle(), 0); }
 
 int fail(int code) {
@@ -92,10 +181,12 @@ void release() {
   if (s_session.callback != nullptr) close_device(s_session.callback);
   unmap_device_pixels();
   remove_private_dir(&s_session.dir);
+  s_session.workDir[0] = '\0';
   s_session.router.Start("");
   s_session.alive = false;
   s_session.callback = nullptr;
-  s_session.begun = s_session.ended = false;
+  s_session.begun = s_session.ended = s_session.finished = s_session.answerDue = false;
+  s_session.batched = 0;
   s_session.failure = 0;
 }
 
@@ -105,6 +196,29 @@ int conversion_state() {
   return s_session.failure;
 }
 
+// A worker of its own, for when no template can serve: it starts the interpreter itself.
+bool start_own_worker(char* const arguments[]) {
+  if (!make_private_dir(&s_session.dir) ||
+      !start_worker(kSingleMode, arguments, s_session.dir.path, &s_session.worker))
+    return false;
+  snprintf(s_session.workDir, sizeof(s_session.workDir), "%s%s", s_session.dir.path,
+           kWorkDirLeaf);
+  return true;
+}
+
+// The interpreter for this conversion: a copy of the template, or a worker of its own. 0, or
+// the code of the interpreter's start.
+int start_interpreter(char* const arguments[]) {
+  ForkedCopy copy;
+  if (fork_copy(arguments, s_session.deadlineMs, &copy)) {
+    s_session.worker = copy.process;
+    snprintf(s_session.workDir, sizeof(s_session.workDir), "%s", copy.workDir);
+    return 0;
+  }
+  if (copy.code != 0) return copy.code;
+  return start_own_worker(arguments) ? 0 : kOutOfOrder;
+}
+
 }  // namespace
 
 int session_init(GSDLL_CALLBACK callback, int argc, char* argv[]) {
@@ -112,18 +226,18 @@ int session_init(GSDLL_CALLBACK callback, int argc, char* argv[]) {
   if (s_session.alive || callback == nullptr || !device_options_from(argc, argv, &options))
     return kOutOfOrder;
   s_session.callback = callback;
-  s_session.limitMs = time_limit_ms();
-  InterpreterArguments arguments;
-  build_interpreter_arguments(options, &arguments);
+  s_session.limitMs = (int64_t)(limit_value(kTimeLimit) * 1000);
+  s_session.temporaryLimit = (uint64_t)(limit_value(kTemporaryLimit) * kMebibyte);
+  s_session.deadlineMs = monotonic_ms() + s_session.limitMs;
+  GhostscriptArguments arguments;
+  build_ghostscript_arguments(options, &arguments);
   reap_worker(&s_ending);
-  if (!make_private_dir(&s_session.dir) ||
-      !start_worker(arguments.argv, s_session.dir.path, &s_session.worker)) {
+  if (int code = start_interpreter(arguments.argv); code != 0) {
     release();
-    return kOutOfOrder;
+    return code;
   }
   s_session.alive = true;
-  s_session.deadlineMs = monotonic_ms() + s_session.limitMs;
-  int code = exchange(kNoCommand, nullptr, 0);
+  int code = await("start");
   if (code != 0) {
     // A worker whose start failed ends by itself.
     reap_worker(&s_session.worker);
@@ -137,24 +251,26 @@ int session_begin() {
   if (s_session.failure != 0) return s_session.failure;
   s_session.begun = true;
   s_session.deadlineMs = monotonic_ms() + s_session.limitMs;
-  s_session.router.Start(s_session.dir.path);
-  int code = exchange(kBegin, nullptr, 0);
+  s_session.router.Start(s_session.workDir);
+  int code = exchange(BeginCommand{});
   return code == 0 ? 0 : fail(code);
 }
 
 int session_continue(const char* bytes, int length) {
   if (int state = conversion_state(); state != 0) return state;
-  // Zero bytes would tell the interpreter nothing, and are never passed on.
-  if (bytes == nullptr || length <= 0) return 0;
-  int code = s_session.router.Route(bytes, (size_t)length, feed_interpreter, nullptr);
+  // Zero bytes would tell the interpreter nothing, and are never passed on; nothing is fed
+  // once the document has ended early.
+  if (bytes == nullptr || length <= 0 || s_session.finished) return 0;
+  int code = s_session.router.Route(bytes, (size_t)length, &s_sink);
   return code == 0 ? 0 : fail(code);
 }
 
 int session_end() {
   if (int state = conversion_state(); state != 0) return state;
   s_session.ended = true;
-  int code = s_session.router.Finish(feed_interpreter, nullptr);
-  if (code == 0) code = exchange(kEnd, nullptr, 0);
+  int code = s_session.finished ? 0 : s_session.router.Finish(&s_sink);
+  if (code == 0 && !s_session.finished) code = s_sink.Flush();
+  if (code == 0 && !s_session.finished) code = outcome(exchange(EndCommand{}));
   // A document need not show its page: the device is shown at its end in any case.
   show_device();
   s_session.failure = code;
@@ -167,7 +283,7 @@ int session_exit() {
   if (worker_running()) {
     s_session.deadlineMs = monotonic_ms() + s_session.limitMs;
     bool clean = !s_session.begun || (s_session.ended && s_session.failure == 0);
-    code = exchange(kExit, nullptr, 0, clean ? kQuickExit : 0);
+    code = exchange(ExitCommand{clean ? 1u : 0u});
     // One that did not answer was ended already.
     let_worker_end(&s_session.worker, &s_ending);
   }

@@ -10,78 +10,74 @@ namespace gsdll {
 
 namespace {
 
+// How often the watch is asked while an answer is awaited.
+constexpr int64_t kWatchEveryMs = 100;
+
 // The message being handled, and the callback's input; one instance at a time, so one each.
 Message s_message;
-char s_input[kMaxPayload];
+char s_input[kMaxData];
 // Whether the worker said its device is open.
 bool s_deviceOpen = false;
 
-bool pass_output(GSDLL_CALLBACK callback, Message* message) {
-  if (message->header.length > 0)
-    callback(GSDLL_STDOUT, message->payload, message->header.length);
-  return true;
-}
+enum class Handled { kGoOn, kLastPage, kBroken };
 
-bool pass_input(int socket, GSDLL_CALLBACK callback, const Message& message) {
-  int32_t wanted = message.header.a;
-  if (wanted <= 0) return false;
-  if ((uint32_t)wanted > kMaxPayload) wanted = (int32_t)kMaxPayload;
+Handled pass_input(int socket, GSDLL_CALLBACK callback, const StdinRequest& request) {
+  int32_t wanted = request.wanted;
+  if (wanted <= 0) return Handled::kBroken;
+  if ((uint32_t)wanted > kMaxData) wanted = (int32_t)kMaxData;
   int count = callback(GSDLL_STDIN, s_input, (unsigned long)wanted);
   if (count > wanted) count = wanted;
   if (count < -1) count = -1;
-  return send_message(socket, kStdinData, count, s_input, count > 0 ? (uint32_t)count : 0);
+  bool sent = send_message(socket, StdinReply{count}, s_input, count > 0 ? (uint32_t)count : 0);
+  return sent ? Handled::kGoOn : Handled::kBroken;
 }
 
 // The device's opening, closing and size need no answer: the interpreter goes on while the
-// system hears of them, in the order they came, and the page memory stays readable through
+// add-on hears of them, in the order they came, and the page memory stays readable through
 // the descriptor that came with its size.
-void pass_device(GSDLL_CALLBACK callback, const Message& message) {
-  bool opened = message.header.a != 0;
+void pass_device(GSDLL_CALLBACK callback, const DeviceReport& report) {
+  bool opened = report.open != 0;
   s_deviceOpen = opened;
   if (!opened) unmap_device_pixels();
   callback(GSDLL_DEVICE, device_handle(), opened ? 1 : 0);
 }
 
-void pass_size(GSDLL_CALLBACK callback, Message* message) {
-  SizePayload where{};
-  bool described = message->header.length == sizeof(where);
-  if (described) memcpy(&where, message->payload, sizeof(where));
-  int32_t width = message->header.a;
-  int32_t height = message->header.b;
-  bool mapped = described && map_device_pixels(message->fd, where, width, height,
-                                               message->header.c, (uint32_t)message->header.d);
-  if (message->fd >= 0) {
-    close(message->fd);
-    message->fd = -1;
-  }
-  // A size the device cannot be read at is not told: the system would take it for the page.
+void pass_size(GSDLL_CALLBACK callback, Message* message, const SizeReport& size) {
+  bool mapped = map_device_pixels(message->fd, size);
+  // A size the device cannot be read at is not told: the add-on would take it for the page.
   if (mapped)
     callback(GSDLL_SIZE, device_handle(),
-             (unsigned long)(uint32_t)width | ((unsigned long)(uint32_t)height << 16));
+             (unsigned long)(uint32_t)size.width | ((unsigned long)(uint32_t)size.height << 16));
 }
 
-bool pass_page(int socket, GSDLL_CALLBACK callback) {
-  callback(GSDLL_PAGE, device_handle(), 0);
-  return send_message(socket, kAck, 0, nullptr, 0);
+// A page the callback takes as the last it wants is not answered: the rest is not run.
+Handled pass_page(int socket, GSDLL_CALLBACK callback) {
+  if (callback(GSDLL_PAGE, device_handle(), 0) != 0) return Handled::kLastPage;
+  return send_message(socket, PageTakenReply{}) ? Handled::kGoOn : Handled::kBroken;
 }
 
-bool handle_event(int socket, GSDLL_CALLBACK callback, Message* message) {
-  switch (message->header.type) {
-    case kStdout:
-      return pass_output(callback, message);
-    case kStdin:
-      return pass_input(socket, callback, *message);
-    case kDevice:
-      pass_device(callback, *message);
-      return true;
-    case kSize:
-      pass_size(callback, message);
-      return true;
-    case kPage:
-      return pass_page(socket, callback);
-    default:
-      return false;
+Handled handle_event(int socket, GSDLL_CALLBACK callback, Message* message) {
+  if (message->As<OutputReport>() != nullptr) {
+    if (message->DataLength() > 0)
+      callback(GSDLL_STDOUT, message->data, message->DataLength());
+    return Handled::kGoOn;
   }
+  if (const StdinRequest* request = message->As<StdinRequest>())
+    return pass_input(socket, callback, *request);
+  if (const DeviceReport* report = message->As<DeviceReport>()) {
+    pass_device(callback, *report);
+    return Handled::kGoOn;
+  }
+  if (const SizeReport* size = message->As<SizeReport>()) {
+    pass_size(callback, message, *size);
+    return Handled::kGoOn;
+  }
+  if (message->As<PageReport>() != nullptr) return pass_page(socket, callback);
+  if (const PagesReport* pages = message->As<PagesReport>()) {
+    callback(GSDLL_DOCUMENT_PAGES, nullptr, pages->pages > 0 ? (unsigned long)pages->pages : 0);
+    return Handled::kGoOn;
+  }
+  return Handled::kBroken;
 }
 
 }  // namespace
@@ -92,21 +88,31 @@ void close_device(GSDLL_CALLBACK callback) {
   callback(GSDLL_DEVICE, device_handle(), 0);
 }
 
-Answer await_answer(int socket, int64_t deadline_ms, GSDLL_CALLBACK callback, int* code) {
+Answer await_answer(int socket, int64_t deadline_ms, GSDLL_CALLBACK callback, Watch watch,
+                    int* code) {
   for (;;) {
-    if (monotonic_ms() >= deadline_ms) return Answer::kTimedOut;
-    int received = receive_message(socket, &s_message, deadline_ms);
+    int64_t now = monotonic_ms();
+    if (now >= deadline_ms) return Answer::kTimedOut;
+    if (watch != nullptr && !watch()) return Answer::kOverLimit;
+    int64_t until = watch != nullptr && now + kWatchEveryMs < deadline_ms ? now + kWatchEveryMs
+                                                                          : deadline_ms;
+    // A message once begun is read whole, so the watch is asked only between messages.
+    int ready = wait_readable(socket, until);
+    if (ready < 0) continue;
+    int received = ready > 0 ? receive_message(socket, &s_message, deadline_ms) : 0;
     if (received < 0) return Answer::kTimedOut;
     if (received == 0) return Answer::kBroken;
-    bool handled = true;
-    if (s_message.header.type == kDone)
-      *code = s_message.header.a;
+    Handled handled = Handled::kGoOn;
+    const DoneReport* done = s_message.As<DoneReport>();
+    if (done != nullptr)
+      *code = done->code;
     else
       handled = handle_event(socket, callback, &s_message);
     if (s_message.fd >= 0) close(s_message.fd);
     s_message.fd = -1;
-    if (!handled) return Answer::kBroken;
-    if (s_message.header.type == kDone) return Answer::kDone;
+    if (handled == Handled::kBroken) return Answer::kBroken;
+    if (handled == Handled::kLastPage) return Answer::kLastPage;
+    if (done != nullptr) return Answer::kDone;
   }
 }
 

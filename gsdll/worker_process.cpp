@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include "gsdll/device_options.h"
+#include "gsdll/protocol.h"
+#include "gsdll/worker_mode.h"
 
 extern char** environ;
 
@@ -30,9 +32,11 @@ constexpr int kWorkerChannel = 3;
 constexpr int kLowestChannelDescriptor = 10;
 // A worker told to end gets a second to do so before it is ended.
 constexpr int kReapLimitMs = 1000;
-// The worker's temporary directory; the second name is one Ghostscript falls back to.
-constexpr char kTempVariable[] = "TMPDIR=";
-constexpr char kOtherTempVariable[] = "TEMP=";
+// The variables the worker's environment never takes from the host's.
+constexpr const char* kKeptOutPrefixes[] = {
+    "GS_", "FONTCONFIG_", "PAPERSIZE=", "PAPERCONF=", "TMPDIR=", "TEMP=", "TMP=",
+    "ORVENT_GS_WORKER_DIR=",
+};
 
 // The worker program beside the library that holds this function.
 bool worker_path(char path[PATH_MAX]) {
@@ -58,17 +62,27 @@ bool starts_with(const char* text, const char* prefix) {
   return strncmp(text, prefix, strlen(prefix)) == 0;
 }
 
-// The host's environment with the temporary directory replaced; malloc'd, null-terminated.
-char** worker_environment(const char* tempEntry) {
+// Whether the host's variable stays out of the worker's environment: the interpreter's own
+// (GS_OPTIONS can switch its sandbox off, GS_LIB can run code of its own before the sandbox
+// is in place), those of the libraries it reads paper and fonts through, the temporary
+// directory, which is the worker's own, and the worker's directory, which the adapter gives.
+bool kept_out(const char* entry) {
+  for (const char* prefix : kKeptOutPrefixes)
+    if (starts_with(entry, prefix)) return true;
+  return false;
+}
+
+// The host's environment without what is kept out, and with the worker's own entries;
+// malloc'd, null-terminated.
+char** worker_environment(char* const own[], size_t ownCount) {
   size_t count = 0;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; entry++) count++;
-  char** result = static_cast<char**>(malloc((count + 2) * sizeof(char*)));
+  char** result = static_cast<char**>(malloc((count + ownCount + 1) * sizeof(char*)));
   if (result == nullptr) return nullptr;
   size_t n = 0;
   for (size_t i = 0; i < count; i++)
-    if (!starts_with(environ[i], kTempVariable) && !starts_with(environ[i], kOtherTempVariable))
-      result[n++] = environ[i];
-  result[n++] = const_cast<char*>(tempEntry);
+    if (!kept_out(environ[i])) result[n++] = environ[i];
+  for (size_t i = 0; i < ownCount; i++) result[n++] = own[i];
   result[n] = nullptr;
   return result;
 }
@@ -115,8 +129,18 @@ bool spawn(const char* path, char* const argv[], char* const envp[], int channel
 
 // Collects the worker's end, waiting for it or not; true once it has ended. Through its
 // process descriptor where it has one: a host may reap its children itself, and the id may
-// then belong to another of them. One that somebody else collected has ended too.
+// then belong to another of them. One that somebody else collected has ended too. A copy is
+// not this process's child: its descriptor alone tells that it has ended.
 bool collect_worker(const WorkerProcess* worker, bool wait) {
+  if (!worker->child) {
+    if (worker->pidfd < 0) return true;
+    struct pollfd ending = {worker->pidfd, POLLIN, 0};
+    for (;;) {
+      int ready = poll(&ending, 1, wait ? -1 : 0);
+      if (ready >= 0) return ready > 0;
+      if (errno != EINTR) return true;
+    }
+  }
   int options = WEXITED | (wait ? 0 : WNOHANG);
   for (;;) {
     siginfo_t info{};
@@ -135,20 +159,24 @@ void forget(WorkerProcess* worker) {
 
 }  // namespace
 
-bool start_worker(char* const interpreterArguments[], const char* privateDir,
+bool start_worker(const char* mode, char* const interpreterArguments[], const char* workerDir,
                   WorkerProcess* worker) {
   char path[PATH_MAX];
   if (!worker_path(path)) return false;
-  char* argv[kMaxInterpreterArguments + 2];
+  char* argv[kMaxGhostscriptArguments + 3];
   int argc = 0;
   argv[argc++] = path;
-  for (int i = 0; interpreterArguments[i] != nullptr && i < kMaxInterpreterArguments; i++)
+  argv[argc++] = const_cast<char*>(mode);
+  for (int i = 0; interpreterArguments[i] != nullptr && i < kMaxGhostscriptArguments; i++)
     argv[argc++] = interpreterArguments[i];
   argv[argc] = nullptr;
 
-  char tempEntry[sizeof(kTempVariable) + PATH_MAX];
-  snprintf(tempEntry, sizeof(tempEntry), "%s%s", kTempVariable, privateDir);
-  char** envp = worker_environment(tempEntry);
+  char tempEntry[PATH_MAX + 16], otherTempEntry[PATH_MAX + 16], dirEntry[PATH_MAX + 32];
+  snprintf(tempEntry, sizeof(tempEntry), "TMPDIR=%s%s", workerDir, kWorkDirLeaf);
+  snprintf(otherTempEntry, sizeof(otherTempEntry), "TEMP=%s%s", workerDir, kWorkDirLeaf);
+  snprintf(dirEntry, sizeof(dirEntry), "%s=%s", kWorkerDirVariable, workerDir);
+  char* own[] = {tempEntry, otherTempEntry, dirEntry};
+  char** envp = worker_environment(own, sizeof(own) / sizeof(own[0]));
   if (envp == nullptr) return false;
   int ours, theirs;
   bool started = false;
@@ -158,12 +186,33 @@ bool start_worker(char* const interpreterArguments[], const char* privateDir,
     if (started) {
       worker->socket = ours;
       worker->pidfd = open_pidfd(worker->pid);
+      worker->child = true;
     } else {
       close(ours);
     }
   }
   free(envp);
   return started;
+}
+
+void adopt_copy(pid_t pid, int socket, WorkerProcess* copy) {
+  copy->pid = pid;
+  copy->socket = socket;
+  copy->pidfd = open_pidfd(pid);
+  copy->child = false;
+}
+
+bool wait_for_worker(const WorkerProcess* worker, int64_t deadline_ms) {
+  if (worker->pid <= 0) return true;
+  if (worker->pidfd < 0) return worker_ended(worker);
+  for (;;) {
+    int64_t left = deadline_ms - monotonic_ms();
+    struct pollfd ending = {worker->pidfd, POLLIN, 0};
+    int ready = poll(&ending, 1, left > 0 ? (int)left : 0);
+    if (ready > 0) return worker_ended(worker) || !worker->child;
+    if (ready == 0) return false;
+    if (errno != EINTR) return worker_ended(worker);
+  }
 }
 
 void kill_worker(WorkerProcess* worker) {
@@ -177,7 +226,9 @@ void kill_worker(WorkerProcess* worker) {
   forget(worker);
 }
 
-bool worker_ended(const WorkerProcess* worker) { return collect_worker(worker, false); }
+bool worker_ended(const WorkerProcess* worker) {
+  return worker->pid <= 0 || collect_worker(worker, false);
+}
 
 // Waits up to the limit for a worker that was told to end; its process descriptor wakes the
 // wait the moment it does.

@@ -1,5 +1,6 @@
-// Starting and ending the interpreter worker, the program that stands beside this library.
-// The interpreter runs in a process of its own so that a document that never ends can be
+// Starting and ending the interpreter's processes: workers that this library starts (a
+// template, or a worker for one conversion), and the copies a template forks for it. The
+// interpreter runs in a process of its own so that a document that never ends can be
 // stopped: Debian's Ghostscript never calls its poll function, and a loop such as `{} loop`
 // calls nothing else either, so only ending its process stops it.
 #ifndef ORVENT_GSDLL_WORKER_PROCESS_H
@@ -13,15 +14,26 @@ struct WorkerProcess {
   pid_t pid = -1;
   int pidfd = -1;   // signals go through it, so they never reach a process that reused the id
   int socket = -1;  // the adapter's end of the channel
+  bool child = false;  // started here, so collected here; a copy is its template's child
 };
 
-// Starts the worker with the interpreter's arguments (argv[0] "gs" first, null-terminated),
-// its temporary directory set to `privateDir`, no standard streams and no descriptor of the
+// Starts the worker in `mode` with the interpreter's arguments (argv[0] "gs" first,
+// null-terminated), given the directory `workerDir` for its files, with none of the
+// interpreter's own environment variables, no standard streams and no descriptor of the
 // host but its channel. False when it cannot be started.
-bool start_worker(char* const interpreterArguments[], const char* privateDir,
+bool start_worker(const char* mode, char* const interpreterArguments[], const char* workerDir,
                   WorkerProcess* worker);
 
-// Ends the worker at once and waits for it.
+// Takes over a copy that a template forked: its id and its channel.
+void adopt_copy(pid_t pid, int socket, WorkerProcess* copy);
+
+// Whether it has ended, without waiting.
+bool worker_ended(const WorkerProcess* worker);
+
+// Waits until it has ended or `deadline_ms` (monotonic) has passed; true once it ended.
+bool wait_for_worker(const WorkerProcess* worker, int64_t deadline_ms);
+
+// Ends it at once and waits for it.
 void kill_worker(WorkerProcess* worker);
 
 // Waits a moment for a worker that was told to end, then ends it.

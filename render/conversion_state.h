@@ -1,22 +1,46 @@
-// The state of the one conversion a process runs at a time, shared by the renderer, the
-// bounding-box scan, the interpreter's callback and the view.
+// The state of one conversion, shared by the renderer, the header scan, the interpreter's
+// callback and the view. The callback has no user pointer, so it reaches the conversion in
+// progress through g_conversion; one conversion runs at a time in a process.
 #ifndef ORVENT_RENDER_CONVERSION_STATE_H
 #define ORVENT_RENDER_CONVERSION_STATE_H
 
 #include <DataIO.h>
 #include <Rect.h>
 
-class PSView;
+#include "render/canvas.h"
+#include "render/interpreter_output.h"
 
-extern BPositionIO* g_in;
-extern BPositionIO* g_out;
-extern int32 g_w;  // device size, as last reported by the library
-extern int32 g_h;
-extern BRect g_frame;  // the device frame, then the picture frame
-extern float g_by;  // lower and upper y of the bounding box last parsed
-extern float g_ty;
-extern PSView* g_view;  // null outside a conversion
-extern bool g_drawn;  // the device has reached the view in this conversion
-extern char* Device;  // the device handle last reported
+// What kind of document the source holds, from its first bytes.
+enum class DocumentKind { kPostScript, kPdf };
+
+struct ConversionState {
+  BPositionIO* g_in = nullptr;
+  BPositionIO* g_out = nullptr;
+  int32 g_w = 0;  // device size, as last reported by the library
+  int32 g_h = 0;
+  BRect g_frame{0, 0, -1, -1};  // the picture frame once the page is in
+  float g_by = 0;  // lower and upper y of the bounding box last parsed
+  float g_ty = 0;
+  PSView* g_view = nullptr;  // only while the page is copied
+  bool g_drawn = false;      // the page asked for has reached the bitmap
+  char* Device = nullptr;    // the device handle last reported
+
+  bool quiet = false;  // only the pages are counted: nothing is said, no page is taken
+  DocumentKind kind = DocumentKind::kPostScript;
+  int32 page = 1;            // the page asked for, from 1
+  int32 pagesSeen = 0;       // pages the interpreter finished so far
+  int32 documentPages = -1;  // as the library tells a PDF's page count; -1 until told
+  bool feeding = false;      // the document is being fed: its pages count
+  bool shown = false;        // the library showed the device since the document began
+  bool stoppedAtPage = false;  // the page asked for was in, and the rest was not run
+  bool ranToEnd = false;       // the whole document ran without an error
+  int32 stdinRequests = 0;
+  Canvas canvas;               // the picture, made when the page is in
+  status_t drawStatus = B_OK;  // why the page could not be taken, if it could not
+  InterpreterOutput output;   // what the interpreter said
+};
+
+// The conversion the callback serves; null when none runs.
+extern ConversionState* g_conversion;
 
 #endif

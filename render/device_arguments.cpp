@@ -3,8 +3,13 @@
 #include <stdio.h>
 #include <string.h>
 
-void build_interpreter_arguments(InterpreterArguments* arguments, const char* device,
-                                 int resolution) {
+const char* device_argument(int32 resample, int32 text_only) {
+  if (resample == 0) return "-sDEVICE=beos";
+  if (resample == 2) return text_only != 0 ? "-sDEVICE=bealpht2" : "-sDEVICE=bealpha2";
+  return text_only != 0 ? "-sDEVICE=bealpht4" : "-sDEVICE=bealpha4";
+}
+
+void build_library_arguments(LibraryArguments* arguments, const char* device, int resolution) {
   snprintf(arguments->device, sizeof(arguments->device), "%s", device);
   // The five blanks behind the number are part of the arguments as they have always been.
   snprintf(arguments->xResolution, sizeof(arguments->xResolution),

@@ -2,21 +2,26 @@
 #ifndef ORVENT_RENDER_DEVICE_ARGUMENTS_H
 #define ORVENT_RENDER_DEVICE_ARGUMENTS_H
 
+#include <SupportDefs.h>
+
 enum {
-  kInterpreterArgumentCount = 7,
+  kLibraryArgumentCount = 7,
 };
 
-// The library takes char*, so the vector holds copies of its texts.
-struct InterpreterArguments {
+// The vector that starts an instance through the library; it takes char*, so the vector
+// holds copies of its texts.
+struct LibraryArguments {
   char device[32];
   char xResolution[32];
   char yResolution[32];
   char gs[3], noPause[10], safer[8], quiet[3];
-  char* argv[kInterpreterArgumentCount + 1];
+  char* argv[kLibraryArgumentCount + 1];
 };
 
 // "gs", the device, the resolution in both directions, "-dNOPAUSE", "-dSAFER", "-q", NULL.
-void build_interpreter_arguments(InterpreterArguments* arguments, const char* device,
-                                 int resolution);
+void build_library_arguments(LibraryArguments* arguments, const char* device, int resolution);
+
+// The device argument for the two anti-aliasing settings, "-sDEVICE=beos" and its kin.
+const char* device_argument(int32 resample, int32 text_only);
 
 #endif

@@ -3,44 +3,101 @@
 #include <stdio.h>
 
 #include "gsdll/gsdll.h"
+#include "render/conversion_message.h"
 #include "render/conversion_state.h"
+#include "render/picture_limit.h"
 #include "render/ps_view.h"
 
 namespace {
 
-// The first sync or page after the document began reaches the view; later ones do not.
-void draw_device_once() {
-  if (g_view == nullptr || g_drawn) return;
-  g_view->Invalidate();
-  g_view->Draw(g_frame);
-  g_view->Sync();
-  g_drawn = true;
+// What a document that reads its standard input gets: one empty line, then the end.
+constexpr char kStdinLine = '\r';
+constexpr int kEnoughPages = 1;
+
+// The page is in: the device, at the size it has now, is copied into a bitmap of that size.
+void take_page(ConversionState* state) {
+  state->g_drawn = true;
+  if (state->g_w <= 0 || state->g_h <= 0) {
+    tell(*state, "Couldn't find image size");
+    state->drawStatus = B_ERROR;
+    return;
+  }
+  if (status_t status = check_picture_size(state->g_w, state->g_h); status != B_OK) {
+    state->drawStatus = status;
+    return;
+  }
+  state->g_frame = BRect(0, 0, state->g_w - 1, state->g_h - 1);
+  if (status_t status = state->canvas.Create(state->g_frame); status != B_OK) {
+    tell(*state, "Couldn't create a bitmap of %ld by %ld pixels", (long)state->g_w,
+         (long)state->g_h);
+    state->drawStatus = status < 0 ? status : B_ERROR;
+    return;
+  }
+  state->g_view = state->canvas.View();
+  state->g_view->Invalidate();
+  state->g_view->Draw(state->g_frame);
+  state->g_view->Sync();
+  state->canvas.DropView();
+  state->g_view = nullptr;
+}
+
+// A finished page: the one asked for is taken, and then no later one is wanted.
+int page_finished(ConversionState* state) {
+  if (state == nullptr || !state->feeding || state->g_drawn) return 0;
+  state->pagesSeen++;
+  if (state->pagesSeen < state->page) return 0;
+  take_page(state);
+  state->stoppedAtPage = true;
+  return kEnoughPages;
+}
+
+}  // namespace
+
+void take_unshown_page(ConversionState* state) {
+  if (state->g_drawn || !state->shown) return;
+  if (state->kind == DocumentKind::kPostScript && state->pagesSeen == 0 && state->page == 1)
+    take_page(state);
+}
+
+namespace {
+
+int answer_stdin(ConversionState* state, char* str, unsigned long count) {
+  if (state == nullptr || count == 0 || str == nullptr) return 0;
+  if (state->stdinRequests++ > 0) return 0;
+  str[0] = kStdinLine;
+  return 1;
 }
 
 }  // namespace
 
 int gsdll_callback(int message, char* str, unsigned long count) {
+  ConversionState* state = g_conversion;
   switch (message) {
     case GSDLL_STDIN:
-      // A document that waits for input gets an empty line; there is no room for even that
-      // when the interpreter offers none.
-      if (count == 0 || str == nullptr) return 0;
-      str[0] = '\r';
-      return 1;
+      return answer_stdin(state, str, count);
     case GSDLL_STDOUT:
+      if (state != nullptr && str != nullptr) state->output.Take(str, count);
       return (int)count;
     case GSDLL_DEVICE:
-      if (count != 0) Device = str;
+      if (count != 0 && state != nullptr) state->Device = str;
       return 0;
     case GSDLL_SYNC:
-    case GSDLL_PAGE:
-      draw_device_once();
+      // The device is shown at the end of a document, and when it fails; the renderer takes
+      // it once it knows which.
+      if (state != nullptr && state->feeding) state->shown = true;
       return 0;
+    case GSDLL_PAGE:
+      return page_finished(state);
     case GSDLL_SIZE:
-      g_w = (int32)(count & 0xFFFF);
-      g_h = (int32)((count >> 16) & 0xFFFF);
+      if (state != nullptr) {
+        state->g_w = (int32)(count & 0xFFFF);
+        state->g_h = (int32)((count >> 16) & 0xFFFF);
+      }
       return 0;
     case GSDLL_POLL:
+      return 0;
+    case GSDLL_DOCUMENT_PAGES:
+      if (state != nullptr) state->documentPages = (int32)count;
       return 0;
     default:
       printf("Orvent: Callback: Unknown message %d\n", message);

@@ -27,9 +27,9 @@ constexpr Probe kProbes[] = {
 int lib_cap() {
   InterpreterLock hold;
   for (const Probe& probe : kProbes) {
-    InterpreterArguments arguments;
-    build_interpreter_arguments(&arguments, probe.device, kProbeResolution);
-    if (s_gsdll_init(gsdll_callback, nullptr, kInterpreterArgumentCount, arguments.argv) != 0)
+    LibraryArguments arguments;
+    build_library_arguments(&arguments, probe.device, kProbeResolution);
+    if (s_gsdll_init(gsdll_callback, nullptr, kLibraryArgumentCount, arguments.argv) != 0)
       return probe.resultWhenMissing;
     s_gsdll_exit();
   }

@@ -8,7 +8,9 @@ PSView::PSView(BRect frame) : BView(frame, "GSView", B_FOLLOW_ALL, B_WILL_DRAW) 
 PSView::~PSView() = default;
 
 void PSView::Draw(BRect updateRect) {
-  s_gsdll_lock_device(Device, 1);
-  s_gsdll_draw(Device, this, updateRect, updateRect);
-  s_gsdll_lock_device(Device, 0);
+  if (g_conversion == nullptr) return;
+  char* device = g_conversion->Device;
+  s_gsdll_lock_device(device, 1);
+  s_gsdll_draw(device, this, updateRect, updateRect);
+  s_gsdll_lock_device(device, 0);
 }

@@ -1,28 +1,33 @@
 #include "render/read_eps.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <cmath>
-#include <new>
 
 #include <Bitmap.h>
 
-#include "render/bounding_box.h"
-#include "render/conversion_state.h"
+#include "gsdll/limits.h"
+#include "render/conversion_message.h"
 #include "render/device_arguments.h"
+#include "render/document_header.h"
+#include "render/first_line.h"
 #include "render/gs_binding.h"
 #include "render/gsdll_callback.h"
 #include "render/interpreter_lock.h"
-#include "render/ps_view.h"
+#include "render/picture_limit.h"
+#include "render/render_request.h"
 #include "settings/settings_store.h"
 #include "translator/bitmap_header.h"
 
 namespace {
 
 constexpr int kRenderResolution = 96;
-constexpr uint32 kFeedPiece = 32767;
+constexpr size_t kFeedPiece = 32767;
+constexpr char kPdfMagic[4] = {'%', 'P', 'D', 'F'};
+// A document whose page cannot be had, and a page that is not there.
+constexpr status_t kUnreadableDocument = B_ILLEGAL_DATA;
+constexpr status_t kNoSuchPage = B_BAD_INDEX;
 
 // Ends the interpreter instance on every way out once it has started.
 class RunningInstance {
@@ -38,248 +43,268 @@ class RunningInstance {
   bool fRunning = true;
 };
 
-// The view and the locked bitmap of one conversion, released on every way out.
-class Canvas {
+// The callback serves this conversion while it is in scope.
+class ServedConversion {
  public:
-  ~Canvas() { Release(); }
-
-  status_t Create(BRect frame) {
-    g_view = new (std::nothrow) PSView(frame);
-    fBitmap = new (std::nothrow) BBitmap(frame, B_RGB32, true);
-    if (g_view == nullptr || fBitmap == nullptr) return B_NO_MEMORY;
-    if (fBitmap->InitCheck() != B_OK) return fBitmap->InitCheck();
-    fBitmap->Lock();
-    fBitmap->AddChild(g_view);
-    return B_OK;
-  }
-
-  void DropView() {
-    if (g_view == nullptr) return;
-    if (fBitmap != nullptr) fBitmap->RemoveChild(g_view);
-    delete g_view;
-    g_view = nullptr;
-  }
-
-  void Release() {
-    DropView();
-    if (fBitmap == nullptr) return;
-    if (fBitmap->IsLocked()) fBitmap->Unlock();
-    delete fBitmap;
-    fBitmap = nullptr;
-  }
-
-  BBitmap* Bitmap() const { return fBitmap; }
-
- private:
-  BBitmap* fBitmap = nullptr;
+  explicit ServedConversion(ConversionState* state) { g_conversion = state; }
+  ~ServedConversion() { g_conversion = nullptr; }
 };
 
-// The document and its buffer, freed on every way out.
-class Document {
- public:
-  ~Document() { free(fBytes); }
-  void Free() {
-    free(fBytes);
-    fBytes = nullptr;
-  }
-  uint8* fBytes = nullptr;
-  uint32 fLength = 0;  // as measured
-  uint32 fRead = 0;  // as read, the part that is fed
+struct Geometry {
+  const BoundingBox* box;  // null: the document's own page
+  float resolution;
 };
 
-struct Picture {
-  int32 width;
-  int32 height;
-  uint32 dataSize;
-};
-
-// The picture the box gives, or a message and B_ERROR when it gives none that can be made.
-status_t picture_of(BRect box, Picture* picture) {
-  if (!std::isfinite(box.left) || !std::isfinite(box.top) || !std::isfinite(box.right) ||
-      !std::isfinite(box.bottom)) {
-    fprintf(stderr, "Orvent: Bounding box is not made of finite numbers\n");
-    return B_ERROR;
-  }
-  double width = std::ceil((double)(box.right - box.left)) + 1;
-  double height = std::ceil((double)(box.bottom - box.top)) + 1;
-  if (!(width >= 1 && height >= 1)) {
-    fprintf(stderr, "Orvent: Bounding box gives no picture (%.0f by %.0f pixels)\n", width,
-            height);
-    return B_ERROR;
-  }
-  if (width * height * 4 > (double)UINT32_MAX) {
-    fprintf(stderr, "Orvent: Picture of %.0f by %.0f pixels is too large\n", width, height);
-    return B_ERROR;
-  }
-  picture->width = (int32)width;
-  picture->height = (int32)height;
-  picture->dataSize = (uint32)(4 * width * height);
-  return B_OK;
-}
-
-status_t measure_document(BPositionIO* source, Document* document) {
-  off_t end = source->Seek(0, SEEK_END);
-  if (end < 0) {
-    fprintf(stderr, "Orvent: Couldn't find the length of the document (%ld)\n", (long)end);
-    return (status_t)end;
-  }
-  if ((uint64)end > UINT32_MAX) {
-    fprintf(stderr, "Orvent: Document of %lld bytes is too large\n", (long long)end);
-    return B_ERROR;
-  }
-  document->fLength = (uint32)end;
-  return B_OK;
-}
-
-status_t read_document(BPositionIO* source, Document* document) {
+DocumentKind kind_of(BPositionIO* source) {
+  char first[sizeof(kPdfMagic)];
   source->Seek(0, SEEK_SET);
-  document->fBytes = static_cast<uint8*>(malloc(document->fLength > 0 ? document->fLength : 1));
-  if (document->fBytes == nullptr) {
-    fprintf(stderr, "Orvent: Couldn't allocate %ld bytes!\n", (long)document->fLength);
-    return B_NO_MEMORY;
+  bool pdf = source->Read(first, sizeof(first)) == (ssize_t)sizeof(first) &&
+             memcmp(first, kPdfMagic, sizeof(first)) == 0;
+  return pdf ? DocumentKind::kPdf : DocumentKind::kPostScript;
+}
+
+// The box's picture at a resolution: its size in points scaled, rounded to whole pixels as
+// the interpreter sizes its page. A message and a negative status when it makes none.
+status_t check_box(const ConversionState& state, const BoundingBox& box, float resolution) {
+  double scale = resolution / 72.0;
+  double width = (box.urx - box.llx) * scale, height = (box.ury - box.lly) * scale;
+  if (!std::isfinite(box.llx) || !std::isfinite(box.lly) || !std::isfinite(box.urx) ||
+      !std::isfinite(box.ury) || !std::isfinite(width) || !std::isfinite(height)) {
+    tell(state, "Bounding box is not made of finite numbers");
+    return B_ERROR;
   }
-  ssize_t n = source->Read(document->fBytes, document->fLength);
-  if (n != (ssize_t)document->fLength)
-    fprintf(stderr, "Orvent: Error reading EPS data - truncated file?");
-  // Only what was read is the document.
-  document->fRead = n > 0 ? (uint32)n : 0;
-  return B_OK;
-}
-
-void feed_translation(BRect box) {
-  char line[128];
-  int length = snprintf(line, sizeof(line), "%f %f translate\n", -(double)box.left,
-                        (double)box.top);
-  if (length > 0 && length < (int)sizeof(line)) s_gsdll_execute_cont(line, length);
-}
-
-void feed_document(const Document& document) {
-  for (uint32 offset = 0; offset < document.fRead; offset += kFeedPiece) {
-    uint32 piece = document.fRead - offset < kFeedPiece ? document.fRead - offset : kFeedPiece;
-    s_gsdll_execute_cont(reinterpret_cast<const char*>(document.fBytes) + offset, (int)piece);
+  double columns = std::round(width), rows = std::round(height);
+  if (!(columns >= 1 && rows >= 1)) {
+    tell(state, "Bounding box gives no picture (%.0f by %.0f pixels)", columns, rows);
+    return B_ERROR;
   }
+  return check_picture_size(columns, rows);
 }
 
-// What the end of the feed says about the conversion: a document's own errors leave what it
-// drew, but an interpreter that was stopped or lost leaves nothing to trust.
-status_t feed_result(int ended) {
-  if (ended == GSDLL_TIMED_OUT) {
-    fprintf(stderr, "Orvent: The document ran past the time limit and was stopped\n");
+// What the end of a feeding call says: 0 to go on, else how the conversion stands.
+status_t feed_result(int code, ConversionState* state) {
+  if (code >= 0) return B_OK;
+  if (code == GSDLL_TIMED_OUT) {
+    tell(*state, "The document ran past the time limit and was stopped");
     return B_TIMED_OUT;
   }
-  if (ended == GSDLL_FATAL) {
-    fprintf(stderr, "Orvent: The interpreter stopped before the end of the document\n");
+  if (code == GSDLL_FATAL) {
+    tell(*state, "The interpreter stopped before the end of the document");
     return B_ERROR;
   }
-  return B_OK;
+  if (code == GSDLL_OUT_OF_MEMORY) {
+    tell(*state, "The document needs more memory than the limit of %.0f MiB (%s)",
+         gsdll::limit_value(gsdll::kMemoryLimit), gsdll::kMemoryLimit.variable);
+    return B_NO_MEMORY;
+  }
+  if (code == GSDLL_TEMPORARY_LIMIT) {
+    tell(*state, "The document wrote more temporary files than the limit of %.0f MiB (%s)",
+         gsdll::limit_value(gsdll::kTemporaryLimit), gsdll::kTemporaryLimit.variable);
+    return B_FILE_TOO_LARGE;
+  }
+  // A document's own error: its words go with it; a page that was in before stays.
+  const char* reason = state->output.Reason();
+  tell(*state, "%s%s", state->g_drawn ? "After the page: " : "",
+       reason[0] != '\0' ? reason : "The document could not be interpreted");
+  return state->g_drawn ? B_OK : kUnreadableDocument;
 }
 
-// A whole pixel at a time, which the compiler turns into wide stores.
-void make_opaque(BBitmap* bitmap, const Picture& picture) {
-  const uint8 opaque[4] = {0, 0, 0, 255};
-  uint32 alpha;
-  memcpy(&alpha, opaque, sizeof(alpha));
-  uint32* pixels = static_cast<uint32*>(bitmap->Bits());
-  size_t count = (size_t)picture.width * (size_t)picture.height;
-  for (size_t i = 0; i < count; i++) pixels[i] |= alpha;
-}
-
-status_t write_bitmap_stream(BPositionIO* destination, BBitmap* bitmap, const Picture& picture) {
-  TranslatorBitmap header;
-  header.magic = B_TRANSLATOR_BITMAP;
-  header.bounds = g_frame;
-  header.rowBytes = 4 * (uint32)picture.width;
-  header.colors = B_RGB32;
-  header.dataSize = picture.dataSize;
-  bitmap_header_to_stream(&header);
-
-  status_t status = destination->SetSize(kBitmapHeaderSize + (off_t)picture.dataSize);
-  if (status < 0) {
-    fprintf(stderr, "Zivorud: SetSize returns %ld\n", (long)status);
-    return status;
-  }
-  ssize_t written = destination->Write(&header, kBitmapHeaderSize);
-  if (written < 0) {
-    fprintf(stderr, "Orvent: Write (header) returns %ld\n", (long)written);
-    return (status_t)written;
-  }
-  written = destination->Write(bitmap->Bits(), picture.dataSize);
-  if (written < 0) {
-    fprintf(stderr, "Orvent: Write (data) returns %ld\n", (long)written);
-    return (status_t)written;
-  }
-  return B_OK;
-}
-
-// From a running instance to the written stream.
-status_t render(BPositionIO* source, BPositionIO* destination, RunningInstance* instance) {
-  if (g_h == 0 || g_w == 0) {
-    fprintf(stderr, "Orvent: Couldn't find image size\n");
-    return B_ERROR;
-  }
-  g_frame = BRect(0, 0, g_w - 1, g_h - 1);
+// The document in pieces as it is read, until it ends or its page is in.
+status_t feed_document(ConversionState* state) {
+  BPositionIO* source = state->g_in;
   source->Seek(0, SEEK_SET);
-  BRect box = get_bounding_box();
-  Document document;
-  if (status_t status = measure_document(source, &document); status != B_OK) return status;
-  Picture picture;
-  if (status_t status = picture_of(box, &picture); status != B_OK) return status;
-  g_frame = BRect(0, 0, picture.width - 1, picture.height - 1);
-
-  Canvas canvas;
-  if (status_t status = canvas.Create(g_frame); status != B_OK) {
-    fprintf(stderr, "Orvent: Couldn't create a bitmap of %ld by %ld pixels\n",
-            (long)picture.width, (long)picture.height);
-    return status < 0 ? status : B_ERROR;
+  char piece[kFeedPiece];
+  for (;;) {
+    if (state->g_drawn) return B_OK;
+    ssize_t read = source->Read(piece, sizeof(piece));
+    if (read < 0) {
+      tell(*state, "Error reading the document (%ld)", (long)read);
+      return (status_t)read;
+    }
+    if (read == 0) return B_OK;
+    int code = s_gsdll_execute_cont(piece, (int)read);
+    if (code != 0) return feed_result(code, state);
   }
-  s_gsdll_execute_begin();
-  if (status_t status = read_document(source, &document); status != B_OK) {
-    s_gsdll_execute_end();
-    instance->End();
-    return status;
-  }
-  feed_translation(box);
-  g_drawn = false;
-  feed_document(document);
-  int ended = s_gsdll_execute_end();
-  instance->End();
-  if (status_t status = feed_result(ended); status != B_OK) return status;
-
-  canvas.DropView();
-  document.Free();
-  make_opaque(canvas.Bitmap(), picture);
-  return write_bitmap_stream(destination, canvas.Bitmap(), picture);
 }
 
-}  // namespace
-
-const char* device_argument(int32 resample, int32 text_only) {
-  if (resample == 0) return "-sDEVICE=beos";
-  if (resample == 2) return text_only != 0 ? "-sDEVICE=bealpht2" : "-sDEVICE=bealpha2";
-  return text_only != 0 ? "-sDEVICE=bealpht4" : "-sDEVICE=bealpha4";
+// Why no page came, once the document ended without an error.
+status_t missing_page(ConversionState* state) {
+  int32 pages = state->kind == DocumentKind::kPdf ? state->documentPages : state->pagesSeen;
+  const char* reason = state->output.Reason();
+  if (pages <= 0) {
+    tell(*state, "The document yields no page%s%s", reason[0] != '\0' ? ": " : "", reason);
+    return kUnreadableDocument;
+  }
+  tell(*state, "There is no page %ld: the document has %ld page%s", (long)state->page,
+       (long)pages, pages == 1 ? "" : "s");
+  return kNoSuchPage;
 }
 
-status_t ReadEPS(BPositionIO* source, BPositionIO* destination) {
-  InterpreterLock hold;
-  int32 resample;
-  int32 text_only;
+// One run of the interpreter over the document: the page asked for lands in the canvas.
+status_t render_page(ConversionState* state, const Geometry& geometry) {
+  int32 resample, text_only;
   {
     BAutolock settings(g_settings_lock);
     resample = g_settings.resample;
     text_only = g_settings.text_only;
   }
-  InterpreterArguments arguments;
-  build_interpreter_arguments(&arguments, device_argument(resample, text_only),
-                              kRenderResolution);
-  g_in = source;
-  g_out = destination;
-  g_w = g_h = 0;
-  g_ty = g_by = 0;
-  int result = s_gsdll_init(gsdll_callback, nullptr, kInterpreterArgumentCount, arguments.argv);
+  LibraryArguments arguments;
+  build_library_arguments(&arguments, device_argument(resample, text_only), kRenderResolution);
+  state->g_w = state->g_h = 0;
+  state->pagesSeen = 0;
+  state->stdinRequests = 0;
+  state->g_drawn = state->shown = false;
+  state->feeding = false;
+  state->stoppedAtPage = state->ranToEnd = false;
+  state->drawStatus = B_OK;
+  state->output.Clear();
+  state->canvas.Release();
+  int result = s_gsdll_init(gsdll_callback, nullptr, kLibraryArgumentCount, arguments.argv);
   if (result != 0) {
-    fprintf(stderr, "Orvent: Can't initialize GhostScript! (err = %ld)\n", (long)result);
+    tell(*state, "Can't initialize GhostScript! (err = %ld)", (long)result);
     return B_ERROR;
   }
   RunningInstance instance;
-  return render(source, destination, &instance);
+  if (state->g_h == 0 || state->g_w == 0) {
+    tell(*state, "Couldn't find image size");
+    return B_ERROR;
+  }
+  char line[kFirstLineSize];
+  build_first_line(state->page, geometry.resolution, geometry.box, line);
+  status_t status = feed_result(s_gsdll_execute_begin(), state);
+  if (status == B_OK) status = feed_result(s_gsdll_execute_cont(line, (int)strlen(line)), state);
+  if (status != B_OK) return status;
+  state->feeding = true;
+  status = feed_document(state);
+  // The end shows the device, which is the page of a document that shows none.
+  if (status == B_OK) status = feed_result(s_gsdll_execute_end(), state);
+  if (status == B_OK) take_unshown_page(state);
+  instance.End();
+  state->ranToEnd = status == B_OK && !state->stoppedAtPage;
+  state->feeding = false;
+  if (status != B_OK) return status;
+  if (state->drawStatus != B_OK) return state->drawStatus;
+  return state->g_drawn ? B_OK : missing_page(state);
+}
+
+// A whole pixel at a time, which the compiler turns into wide stores.
+void make_opaque(BBitmap* bitmap) {
+  const uint8 opaque[4] = {0, 0, 0, 255};
+  uint32 alpha;
+  memcpy(&alpha, opaque, sizeof(alpha));
+  uint32* pixels = static_cast<uint32*>(bitmap->Bits());
+  size_t count = (size_t)bitmap->Width() * (size_t)bitmap->Height();
+  for (size_t i = 0; i < count; i++) pixels[i] |= alpha;
+}
+
+// A write that fails, or takes fewer bytes than it was given, fails the conversion.
+status_t written(ssize_t result, size_t size, const char* what) {
+  if (result >= 0 && (size_t)result == size) return B_OK;
+  status_t status = result < 0 ? (status_t)result : B_ERROR;
+  fprintf(stderr, "Orvent: Write (%s) returns %ld\n", what, (long)result);
+  return status;
+}
+
+status_t write_bitmap_stream(BPositionIO* destination, BBitmap* bitmap, BRect frame) {
+  uint32 width = (uint32)bitmap->Width(), height = (uint32)bitmap->Height();
+  TranslatorBitmap header;
+  header.magic = B_TRANSLATOR_BITMAP;
+  header.bounds = frame;
+  header.rowBytes = 4 * width;
+  header.colors = B_RGB32;
+  header.dataSize = 4 * width * height;
+  uint32 dataSize = header.dataSize;
+  bitmap_header_to_stream(&header);
+
+  status_t status = destination->SetSize(kBitmapHeaderSize + (off_t)dataSize);
+  if (status < 0) {
+    // The prefix is the one this message has always had; hosts match it.
+    fprintf(stderr, "Zivorud: SetSize returns %ld\n", (long)status);
+    return status;
+  }
+  if (status = written(destination->Write(&header, kBitmapHeaderSize), kBitmapHeaderSize,
+                       "header");
+      status != B_OK)
+    return status;
+  return written(destination->Write(bitmap->Bits(), dataSize), dataSize, "data");
+}
+
+// The pages the document has, where that can be told: a PDF says; a PostScript document's
+// comment says, or the pages it showed when it ran to its end (one, when it drew without
+// showing a page).
+int32 known_page_count(const ConversionState& state, const DocumentHeader& header) {
+  if (state.kind == DocumentKind::kPdf) return state.documentPages;
+  if (header.pages >= 0) return header.pages;
+  if (!state.ranToEnd) return -1;
+  return state.pagesSeen == 0 && state.g_drawn ? 1 : state.pagesSeen;
+}
+
+// The resolution that fits the document's own page into the request's rectangle: its size at
+// one pixel a point, from a first rendering.
+status_t fit_page(ConversionState* state, const RenderRequest& request, Geometry* geometry) {
+  Geometry measure = {nullptr, kDefaultResolution};
+  if (status_t status = render_page(state, measure); status != B_OK) return status;
+  geometry->resolution = fitted_resolution(request, state->g_w, state->g_h);
+  return B_OK;
+}
+
+status_t render(ConversionState* state, BMessage* extension) {
+  RenderRequest request;
+  if (status_t status = read_render_request(extension, &request); status != B_OK) return status;
+  state->page = request.page;
+  state->kind = kind_of(state->g_in);
+  DocumentHeader header;
+  if (state->kind == DocumentKind::kPostScript) {
+    state->g_in->Seek(0, SEEK_SET);
+    header = scan_document_header(state);
+  }
+  Geometry geometry = {header.hasBox ? &header.box : nullptr, request.resolution};
+  if (header.hasBox) {
+    if (request.fit)
+      geometry.resolution = fitted_resolution(request, header.box.urx - header.box.llx,
+                                              header.box.ury - header.box.lly);
+    if (status_t status = check_box(*state, header.box, geometry.resolution); status != B_OK)
+      return status;
+  } else if (request.fit) {
+    if (status_t status = fit_page(state, request, &geometry); status != B_OK) {
+      tell_page_count(extension, known_page_count(*state, header));
+      return status;
+    }
+  }
+  bool measured = !header.hasBox && request.fit && geometry.resolution == kDefaultResolution;
+  status_t status = measured ? B_OK : render_page(state, geometry);
+  // Also when the page is not there: the host learns how many there are.
+  tell_page_count(extension, known_page_count(*state, header));
+  if (status != B_OK) return status;
+  BBitmap* bitmap = state->canvas.Bitmap();
+  make_opaque(bitmap);
+  return write_bitmap_stream(state->g_out, bitmap, state->g_frame);
+}
+
+}  // namespace
+
+int32 count_document_pages(BPositionIO* source) {
+  InterpreterLock hold;
+  ConversionState state;
+  state.g_in = source;
+  state.quiet = true;
+  state.kind = kind_of(source);
+  if (state.kind == DocumentKind::kPostScript) {
+    source->Seek(0, SEEK_SET);
+    return scan_document_header(&state).pages;
+  }
+  // Asked for a page no document has, the interpreter tells the count and draws nothing.
+  state.page = INT32_MAX;
+  ServedConversion served(&state);
+  render_page(&state, {nullptr, kDefaultResolution});
+  return state.documentPages;
+}
+
+status_t ReadEPS(BPositionIO* source, BPositionIO* destination, BMessage* extension) {
+  InterpreterLock hold;
+  ConversionState state;
+  state.g_in = source;
+  state.g_out = destination;
+  ServedConversion served(&state);
+  return render(&state, extension);
 }

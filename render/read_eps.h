@@ -3,15 +3,22 @@
 #define ORVENT_RENDER_READ_EPS_H
 
 #include <DataIO.h>
+#include <Message.h>
 
-// B_OK once the bitmap stream is written; B_ERROR when the interpreter cannot start, reports
-// no size, the document gives no usable picture or the interpreter is lost; B_TIMED_OUT when
-// the document runs past the library's time limit; B_NO_MEMORY when its buffers cannot be
-// had; otherwise the destination's negative status. Rewinds the source itself. Conversions
-// from several threads take turns.
-status_t ReadEPS(BPositionIO* source, BPositionIO* destination);
+// Renders the page the extension message asks for (the first without one), at its
+// resolution, as a bitmap stream: the bounding box of an EPS document, the document's own
+// page otherwise. Puts the document's page count into the message where it can be told.
+// B_OK once the stream is written; otherwise a negative status, after a one-line message,
+// and nothing written: B_BAD_VALUE for a request that makes no picture, B_BAD_INDEX for a
+// page the document does not have, B_ILLEGAL_DATA for a document the interpreter cannot
+// read (with its words), B_BUFFER_OVERFLOW for a picture over the size limit, B_TIMED_OUT
+// for a document that ran past the time limit, B_ERROR when the interpreter cannot start or
+// is lost, or the destination's status. Rewinds the source itself. Conversions from several
+// threads take turns.
+status_t ReadEPS(BPositionIO* source, BPositionIO* destination, BMessage* extension = nullptr);
 
-// The device argument for the two anti-aliasing settings, "-sDEVICE=beos" and its kin.
-const char* device_argument(int32 resample, int32 text_only);
+// How many pages the document has: a PostScript document's "%%Pages:" comment, a PDF's own
+// count (which takes the interpreter); -1 where it cannot be told. Says nothing.
+int32 count_document_pages(BPositionIO* source);
 
 #endif

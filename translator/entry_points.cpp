@@ -6,6 +6,7 @@
 #include "export/write_eps.h"
 #include "render/gs_binding.h"
 #include "render/read_eps.h"
+#include "render/render_request.h"
 #include "translator/identity.h"
 #include "translator/recognition.h"
 
@@ -58,17 +59,20 @@ status_t pass_through_copy(const uint8 first[4], BPositionIO* source, BPositionI
 
 extern "C" {
 
-status_t Identify(BPositionIO* inSource, const translation_format*, BMessage*,
+status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* ioExtension,
                   translator_info* outInfo, uint32 outType) {
   uint8 first[4];
   input_kind kind = recognise_input(inSource, first);
   if (kind == INPUT_UNKNOWN || !accepted_type(outType)) return B_NO_TRANSLATOR;
   if (kind == INPUT_POSTSCRIPT && !ghostscript_available()) return B_NO_TRANSLATOR;
   fill_info(outInfo, kind == INPUT_POSTSCRIPT ? kPostScriptIdentity : kBitmapIdentity);
+  // Counting a PDF's pages takes the interpreter, so only a host that asks pays for it.
+  if (kind == INPUT_POSTSCRIPT && ioExtension != nullptr)
+    tell_page_count(ioExtension, count_document_pages(inSource));
   return B_OK;
 }
 
-status_t Translate(BPositionIO* inSource, const translator_info*, BMessage*, uint32 outType,
+status_t Translate(BPositionIO* inSource, const translator_info*, BMessage* ioExtension, uint32 outType,
                    BPositionIO* outDestination) {
   uint8 first[4];
   input_kind kind = recognise_input(inSource, first);
@@ -79,7 +83,7 @@ status_t Translate(BPositionIO* inSource, const translator_info*, BMessage*, uin
       printf("EPS detected but libgs unavailable\n");
       return B_NO_TRANSLATOR;
     }
-    return ReadEPS(inSource, outDestination);
+    return ReadEPS(inSource, outDestination, ioExtension);
   }
   if (outType == EPS_FORMAT) return WriteEPS(inSource, outDestination);
   return pass_through_copy(first, inSource, outDestination);

@@ -3,8 +3,12 @@
 #include <fcntl.h>
 #include <stdint.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <ghostscript/ierrors.h>
+
+#include "gsdll/limits.h"
 #include "gsdll/worker/worker_channel.h"
 
 namespace gsdll_worker {
@@ -13,12 +17,22 @@ namespace {
 
 // A device has one page buffer at a time; a few more slots serve documents that open more.
 constexpr int kMaxBlocks = 16;
+constexpr int kBytesPerPixel = 4;
 
 // Page memory, each block in a sealed memory file that the adapter maps.
 struct SharedBlock {
   void* address;  // null for a free slot
   size_t length;
   int fd;
+};
+
+// The page as the device last described it, so that a copy can describe it again.
+struct PageShape {
+  int width = 0;
+  int height = 0;
+  int raster = 0;
+  unsigned int format = 0;
+  unsigned char* pixels = nullptr;
 };
 
 SharedBlock s_blocks[kMaxBlocks];
@@ -28,6 +42,7 @@ SharedBlock s_spare = {nullptr, 0, -1};
 // Only the first display device that opens is the adapter's; a document that opens another
 // gets memory and answers, but no messages.
 void* s_device = nullptr;
+PageShape s_page;
 
 const SharedBlock* block_holding(const void* address) {
   for (const SharedBlock& block : s_blocks) {
@@ -49,15 +64,35 @@ void release_block(SharedBlock* block) {
   *block = SharedBlock{nullptr, 0, -1};
 }
 
+// The file-size limit keeps what a document writes small; page memory is a file too, and may
+// be as large as the largest picture, so it is sized under the hard limit alone.
+bool size_memory_file(int fd, size_t length) {
+  struct rlimit limit;
+  bool lifted = getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != limit.rlim_max;
+  struct rlimit lifted_limit = {limit.rlim_max, limit.rlim_max};
+  if (lifted) setrlimit(RLIMIT_FSIZE, &lifted_limit);
+  bool sized = ftruncate(fd, (off_t)length) == 0;
+  if (lifted) setrlimit(RLIMIT_FSIZE, &limit);
+  return sized;
+}
+
+// A sealed memory file of `length` bytes; -1 when none can be had.
+int new_memory_file(size_t length) {
+  int fd = memfd_create("orvent-gs-page", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) return -1;
+  // Sealed, so the adapter can trust the length it maps.
+  if (size_memory_file(fd, length) &&
+      fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0)
+    return fd;
+  close(fd);
+  return -1;
+}
+
 // A new block, its pages in place at once rather than one fault at a time.
 bool new_block(size_t length, SharedBlock* block) {
-  int fd = memfd_create("orvent-gs-page", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  int fd = new_memory_file(length);
   if (fd < 0) return false;
-  void* address = MAP_FAILED;
-  // Sealed, so the adapter can trust the length it maps.
-  if (ftruncate(fd, (off_t)length) == 0 &&
-      fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0)
-    address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
+  void* address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
   if (address == MAP_FAILED) {
     close(fd);
     return false;
@@ -89,10 +124,20 @@ int free_shared(void*, void*, void* address) {
   return 0;
 }
 
+void tell_size() {
+  const SharedBlock* block = block_holding(s_page.pixels);
+  gsdll::SizeReport size = {s_page.width, s_page.height, s_page.raster, s_page.format, 0, 0};
+  if (block != nullptr) {
+    size.offset = (uint64_t)(s_page.pixels - static_cast<unsigned char*>(block->address));
+    size.length = block->length;
+  }
+  send(size, nullptr, 0, block != nullptr ? block->fd : -1);
+}
+
 int device_opened(void*, void* device) {
   if (s_device != nullptr) return 0;
   s_device = device;
-  send(gsdll::kDevice, 1);
+  if (telling_events()) send(gsdll::DeviceReport{1});
   return 0;
 }
 
@@ -101,32 +146,33 @@ int device_closing(void*, void*) { return 0; }
 int device_closed(void*, void* device) {
   if (device != s_device) return 0;
   s_device = nullptr;
-  send(gsdll::kDevice, 0);
+  if (telling_events()) send(gsdll::DeviceReport{0});
   return 0;
 }
 
-int device_resizing(void*, void*, int, int, int, unsigned int) { return 0; }
+// A page larger than the largest picture is refused before its memory is asked for.
+int device_resizing(void*, void*, int width, int height, int, unsigned int) {
+  double limit = gsdll::limit_value(gsdll::kPictureLimit);
+  if (width > gsdll::kLongestSide || height > gsdll::kLongestSide ||
+      (double)width * (double)height > limit)
+    return gs_error_limitcheck;
+  return 0;
+}
 
 int device_resized(void*, void* device, int width, int height, int raster, unsigned int format,
                    unsigned char* pixels) {
   if (device != s_device) return 0;
-  const SharedBlock* block = block_holding(pixels);
-  gsdll::SizePayload where = {0, 0};
-  if (block != nullptr) {
-    where.offset = (uint64_t)(pixels - static_cast<unsigned char*>(block->address));
-    where.length = block->length;
-  }
-  send(gsdll::kSize, width, &where, sizeof(where), block != nullptr ? block->fd : -1, height,
-       raster, (int32_t)format);
+  s_page = {width, height, raster, format, pixels};
+  if (telling_events()) tell_size();
   return 0;
 }
 
 int device_synced(void*, void*) { return 0; }
 
 int page_finished(void*, void* device, int, int) {
-  if (device != s_device) return 0;
-  send(gsdll::kPage, 0);
-  receive(gsdll::kAck);
+  if (device != s_device || !telling_events()) return 0;
+  send(gsdll::PageReport{});
+  receive<gsdll::PageTakenReply>();
   return 0;
 }
 
@@ -149,8 +195,39 @@ display_callback s_callbacks = {
     nullptr,  // whole pages, never rectangle requests
 };
 
+// Gives one block memory of the copy's own at the same address, holding what it held.
+bool take_own_block(SharedBlock* block) {
+  int fd = new_memory_file(block->length);
+  if (fd < 0) return false;
+  bool copied = pwrite(fd, block->address, block->length, 0) == (ssize_t)block->length;
+  void* address = copied ? mmap(block->address, block->length, PROT_READ | PROT_WRITE,
+                                MAP_SHARED | MAP_FIXED | MAP_POPULATE, fd, 0)
+                         : MAP_FAILED;
+  if (address == MAP_FAILED) {
+    close(fd);
+    return false;
+  }
+  close(block->fd);
+  block->fd = fd;
+  return true;
+}
+
 }  // namespace
 
 display_callback* display_callbacks() { return &s_callbacks; }
+
+bool take_own_page_memory() {
+  // The spare stays the template's; the copy makes fresh memory when it needs more.
+  if (s_spare.address != nullptr) release_block(&s_spare);
+  for (SharedBlock& block : s_blocks)
+    if (block.address != nullptr && !take_own_block(&block)) return false;
+  return true;
+}
+
+void announce_device() {
+  if (s_device == nullptr) return;
+  send(gsdll::DeviceReport{1});
+  if (s_page.pixels != nullptr) tell_size();
+}
 
 }  // namespace gsdll_worker

@@ -12,6 +12,14 @@ namespace gsdll_worker {
 
 display_callback* display_callbacks();
 
+// In a copy of a template: the page memory, shared with the template and its other copies
+// since the fork, is replaced by memory of the copy's own at the same addresses, holding what
+// it held. False when that memory cannot be had; the copy must not draw then.
+bool take_own_page_memory();
+
+// Tells the adapter of the open device and its page, as the start of an instance does.
+void announce_device();
+
 }  // namespace gsdll_worker
 
 #endif

@@ -7,24 +7,26 @@ namespace gsdll_worker {
 namespace {
 
 gsdll::Message s_message;
+int s_channel = kStartChannel;
+bool s_telling = true;
 
 }  // namespace
 
+void use_channel(int fd) { s_channel = fd; }
+int channel() { return s_channel; }
+
+void tell_events(bool tell) { s_telling = tell; }
+bool telling_events() { return s_telling; }
+
 void end_worker(int status) { _exit(status); }
 
-void send(uint32_t type, int32_t a, const void* payload, uint32_t length, int fd, int32_t b,
-          int32_t c, int32_t d) {
-  if (!gsdll::send_message(kChannel, type, a, payload, length, fd, b, c, d)) end_worker(1);
-}
-
-const gsdll::Message& receive(uint32_t type) {
-  if (gsdll::receive_message(kChannel, &s_message, -1) != 1) end_worker(1);
+const gsdll::Message& receive() {
+  if (gsdll::receive_message(s_channel, &s_message, -1) != 1) end_worker(1);
   // Nothing the adapter sends carries a descriptor.
   if (s_message.fd >= 0) {
     close(s_message.fd);
     s_message.fd = -1;
   }
-  if (type != 0 && s_message.header.type != type) end_worker(1);
   return s_message;
 }
 

@@ -1,6 +1,6 @@
-// The worker's side of the socket to the adapter (descriptor 3): sending, and waiting for the
-// answer to a request. The adapter is the worker's only reason to live: when it is gone, the
-// worker ends at once.
+// The worker's side of its channel to the adapter: sending, and waiting for the answer to a
+// request. The adapter is the worker's only reason to live: when it is gone, the worker ends
+// at once.
 #ifndef ORVENT_GSDLL_WORKER_CHANNEL_H
 #define ORVENT_GSDLL_WORKER_CHANNEL_H
 
@@ -8,17 +8,39 @@
 
 namespace gsdll_worker {
 
-constexpr int kChannel = 3;
+// The descriptor the adapter hands a worker it starts.
+constexpr int kStartChannel = 3;
 
-// Sends a message; ends the worker when the adapter is gone.
-void send(uint32_t type, int32_t a, const void* payload = nullptr, uint32_t length = 0,
-          int fd = -1, int32_t b = 0, int32_t c = 0, int32_t d = 0);
+// The channel from now on (a copy gets a channel of its own).
+void use_channel(int fd);
+int channel();
 
-// The next message from the adapter, which must be of `type` (any type when 0); ends the
-// worker otherwise. The message lives until the next call.
-const gsdll::Message& receive(uint32_t type);
+// Whether the interpreter's events (output, device, pages) are told; a template keeps them to
+// itself while it starts, since no conversion is there to hear them.
+void tell_events(bool tell);
+bool telling_events();
 
 [[noreturn]] void end_worker(int status);
+
+// Sends a message; ends the worker when the adapter is gone.
+template <typename T>
+void send(const T& body, const void* data = nullptr, uint32_t dataLength = 0, int fd = -1) {
+  if (!gsdll::send_message(channel(), body, data, dataLength, fd)) end_worker(1);
+}
+
+// The next message from the adapter; ends the worker when the adapter is gone. The message
+// lives until the next call.
+const gsdll::Message& receive();
+
+// The next message, which must be a T; ends the worker otherwise.
+template <typename T>
+const T& receive(const gsdll::Message** message = nullptr) {
+  const gsdll::Message& next = receive();
+  const T* body = next.As<T>();
+  if (body == nullptr) end_worker(1);
+  if (message != nullptr) *message = &next;
+  return *body;
+}
 
 }  // namespace gsdll_worker
 

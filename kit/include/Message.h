@@ -2,6 +2,7 @@
 #ifndef KIT_MESSAGE_H
 #define KIT_MESSAGE_H
 
+#include <Rect.h>
 #include <SupportDefs.h>
 
 class BMessage {
@@ -14,8 +15,12 @@ class BMessage {
 
   // A field holds one value; adding a name that is there already replaces its value.
   status_t AddInt32(const char* name, int32 value);
-  // B_NAME_NOT_FOUND when the message has no such field.
+  status_t AddFloat(const char* name, float value);
+  status_t AddRect(const char* name, BRect value);
+  // B_NAME_NOT_FOUND when the message has no such field of that type.
   status_t FindInt32(const char* name, int32* value) const;
+  status_t FindFloat(const char* name, float* value) const;
+  status_t FindRect(const char* name, BRect* value) const;
   int32 CountFields() const { return fFieldCount; }
   void MakeEmpty();
 
@@ -24,10 +29,16 @@ class BMessage {
  private:
   static constexpr int32 kMaxFields = 8;
   static constexpr int32 kMaxNameLength = 31;
+  enum class Type { kInt32, kFloat, kRect };
   struct Field {
     char name[kMaxNameLength + 1];
+    Type type;
     int32 value;
+    float number;
+    BRect rect;
   };
+  Field* Place(const char* name, status_t* status);
+  const Field* Lookup(const char* name, Type type) const;
   Field fFields[kMaxFields];
   int32 fFieldCount = 0;
 };

@@ -32,6 +32,7 @@ struct Fake {
   int width = 0, height = 0;
   bool running = false;
   int endResult = 0;
+  bool lastPageTaken = false;
 } s_fake;
 
 std::string setting(const Setting& chosen, const char* env, const char* fallback) {
@@ -74,11 +75,27 @@ void fill_pattern() {
 
 char* device_handle() { return reinterpret_cast<char*>(s_fake.pixels.data()); }
 
+void report_size() {
+  s_fake.callback(GSDLL_SIZE, nullptr, (unsigned long)(s_fake.width | s_fake.height << 16));
+}
+
 void send(const std::string& message) {
   if (message.rfind("result=", 0) == 0) {
     s_fake.endResult = atoi(message.c_str() + 7);
+  } else if (message.rfind("size=", 0) == 0) {
+    sscanf(message.c_str() + 5, "%dx%d", &s_fake.width, &s_fake.height);
+    fill_pattern();
+    report_size();
+  } else if (message.rfind("pages=", 0) == 0) {
+    s_fake.callback(GSDLL_DOCUMENT_PAGES, nullptr, (unsigned long)atol(message.c_str() + 6));
+  } else if (message.rfind("say=", 0) == 0) {
+    std::string line = message.substr(4) + "\n";
+    s_fake.callback(GSDLL_STDOUT, line.data(), line.size());
   } else if (message == "page") {
-    s_fake.callback(GSDLL_PAGE, device_handle(), 0);
+    if (s_fake.callback(GSDLL_PAGE, device_handle(), 0) != 0) {
+      record("page taken as the last");
+      s_fake.lastPageTaken = true;
+    }
   } else if (message == "sync") {
     s_fake.callback(GSDLL_SYNC, device_handle(), 0);
   } else if (message == "poll") {
@@ -143,8 +160,7 @@ int gsdll_init(GSDLL_CALLBACK callback, void*, int argc, char* argv[]) {
   fill_pattern();
   s_fake.running = true;
   callback(GSDLL_DEVICE, device_handle(), 1);
-  if (size != "none")
-    callback(GSDLL_SIZE, nullptr, (unsigned long)(s_fake.width | s_fake.height << 16));
+  if (size != "none") report_size();
   return 0;
 }
 
@@ -162,8 +178,11 @@ int gsdll_execute_cont(const char* str, int len) {
 int gsdll_execute_end(void) {
   record("end");
   s_fake.endResult = 0;
-  for (const std::string& message : split(setting(s_fake.messages, "FAKE_GSDLL_MESSAGES", "page")))
+  s_fake.lastPageTaken = false;
+  for (const std::string& message : split(setting(s_fake.messages, "FAKE_GSDLL_MESSAGES", "page"))) {
     send(message);
+    if (s_fake.lastPageTaken) return 0;
+  }
   return s_fake.endResult;
 }
 

@@ -4,8 +4,12 @@
 //   devices   FAKE_GSDLL_DEVICES   device names that open, comma-separated (default: all five)
 //   size      FAKE_GSDLL_SIZE      "WxH" reported at init (default 612x792), "none" for no report
 //   messages  FAKE_GSDLL_MESSAGES  sent at execute_end, comma-separated: page, sync, stdin, poll,
-//                                  or a message number (default "page"); "result=N" makes
-//                                  execute_end answer N
+//                                  "size=WxH" (the device takes that size), "pages=N" (a PDF's
+//                                  page count), "say=TEXT" (interpreter output, a line), or a
+//                                  message number (default "page"); "result=N" makes
+//                                  execute_end answer N. A page the callback answers non-zero
+//                                  ends the document there, as the adapter does: no later
+//                                  message is sent and execute_end answers 0
 //   log file  FAKE_GSDLL_LOG       where every call is appended as one line
 //
 // The device holds a pattern that tells each pixel's place: blue = x & 255, green = y & 255,

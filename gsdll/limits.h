@@ -1,0 +1,56 @@
+// What one conversion may take, each limit with its default and the environment variable that
+// changes it. The adapter, its worker and the add-on's renderer all read them here.
+#ifndef ORVENT_GSDLL_LIMITS_H
+#define ORVENT_GSDLL_LIMITS_H
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+namespace gsdll {
+
+struct Limit {
+  const char* variable;
+  const char* unit;
+  double byDefault;
+  double largest;  // beyond this a value is taken for a mistake
+};
+
+// How long a conversion may run before the interpreter is stopped.
+inline constexpr Limit kTimeLimit = {"ORVENT_GS_TIME_LIMIT", "seconds", 60, 7 * 24 * 3600};
+// The interpreter's own memory (its heap; the page memory is the picture limit's).
+inline constexpr Limit kMemoryLimit = {"ORVENT_GS_MEMORY_LIMIT", "MiB", 2048, 1 << 24};
+// What a document may write into its temporary directory, all files together.
+inline constexpr Limit kTemporaryLimit = {"ORVENT_GS_TEMP_LIMIT", "MiB", 256, 1 << 24};
+// The largest picture, in pixels; a side cannot be longer than 65535 in any case.
+inline constexpr Limit kPictureLimit = {"ORVENT_MAX_PIXELS", "pixels", 100e6, 4e9};
+inline constexpr double kLongestSide = 0xFFFF;
+
+// The limit's value: its variable when that holds a positive number no larger than the
+// largest, else the default, after a one-line warning (once per limit and process) for a
+// value that is set but not usable.
+inline double limit_value(const Limit& limit) {
+  const char* text = getenv(limit.variable);
+  if (text == nullptr || text[0] == '\0') return limit.byDefault;
+  char* end;
+  double value = strtod(text, &end);
+  if (*end == '\0' && isfinite(value) && value > 0 && value <= limit.largest) return value;
+  static const Limit* warned[4] = {};
+  bool told = false;
+  for (const Limit*& slot : warned) {
+    if (slot == &limit) told = true;
+    if (slot == nullptr && !told) {
+      slot = &limit;
+      fprintf(stderr, "Orvent: %s=%s is not a positive number of %s; the limit stays %g\n",
+              limit.variable, text, limit.unit, limit.byDefault);
+      break;
+    }
+  }
+  return limit.byDefault;
+}
+
+inline constexpr double kMebibyte = 1024.0 * 1024.0;
+
+}  // namespace gsdll
+
+#endif

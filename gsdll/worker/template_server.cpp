@@ -1,0 +1,119 @@
+#include "gsdll/worker/template_server.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "gsdll/protocol.h"
+#include "gsdll/worker/display_callbacks.h"
+#include "gsdll/worker/interpreter_commands.h"
+#include "gsdll/worker/work_dir.h"
+#include "gsdll/worker/worker_channel.h"
+
+namespace gsdll_worker {
+
+namespace {
+
+// A copy that was told to end, or was ended, gets this long before it is ended for good.
+constexpr int kCopyEndLimitMs = 2000;
+
+struct Copy {
+  pid_t pid = -1;
+  int pidfd = -1;  // readable once it has ended
+};
+
+Copy s_copy;
+gsdll::Message s_command;
+
+int open_pidfd(pid_t pid) { return (int)syscall(SYS_pidfd_open, pid, 0); }
+
+// The copy's end is collected and what it left behind removed.
+void collect_copy(const char* workDir) {
+  if (s_copy.pid > 0) {
+    while (waitpid(s_copy.pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (s_copy.pidfd >= 0) close(s_copy.pidfd);
+  s_copy = Copy();
+  remove_work_dir(workDir);
+}
+
+// Waits a while for the running copy to end, then ends it.
+void finish_copy(const char* workDir) {
+  if (s_copy.pid <= 0) return;
+  struct pollfd ended = {s_copy.pidfd, POLLIN, 0};
+  if (s_copy.pidfd < 0 || poll(&ended, 1, kCopyEndLimitMs) <= 0) kill(s_copy.pid, SIGKILL);
+  collect_copy(workDir);
+}
+
+[[noreturn]] void become_copy(void* instance, int copyChannel, int adapterEnd,
+                              pid_t templatePid) {
+  close(adapterEnd);
+  close(channel());
+  use_channel(copyChannel);
+  // Never outlive the template, whose end means the adapter is gone.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != templatePid) end_worker(1);
+  if (!take_own_page_memory()) {
+    send(gsdll::DoneReport{-100});
+    end_worker(1);
+  }
+  tell_events(true);
+  announce_device();
+  send(gsdll::DoneReport{0});
+  serve_instance(instance);
+}
+
+// A new copy with a channel of its own, whose other end goes to the adapter.
+void fork_copy(void* instance, const char* workDir) {
+  finish_copy(workDir);
+  int ends[2];
+  pid_t pid = -1;
+  if (make_work_dir(workDir) && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0) {
+    pid_t templatePid = getpid();
+    pid = fork();
+    if (pid == 0) become_copy(instance, ends[0], ends[1], templatePid);
+    close(ends[0]);
+    if (pid > 0) {
+      s_copy = {pid, open_pidfd(pid)};
+      send(gsdll::ForkedReport{pid}, nullptr, 0, ends[1]);
+    }
+    close(ends[1]);
+  }
+  if (pid <= 0) send(gsdll::ForkedReport{-1});
+}
+
+[[noreturn]] void end_template(const char* baseDir, const char* workDir) {
+  if (s_copy.pid > 0) kill(s_copy.pid, SIGKILL);
+  collect_copy(workDir);
+  remove_work_dir(baseDir);
+  end_worker(0);
+}
+
+}  // namespace
+
+void serve_copies(void* instance, const char* baseDir, const char* workDir) {
+  // Its start ran in the work directory; every copy gets it fresh.
+  remove_work_dir(workDir);
+  for (;;) {
+    struct pollfd watched[2] = {{channel(), POLLIN, 0}, {s_copy.pidfd, POLLIN, 0}};
+    int count = s_copy.pidfd >= 0 ? 2 : 1;
+    if (poll(watched, count, -1) < 0) {
+      if (errno == EINTR) continue;
+      end_template(baseDir, workDir);
+    }
+    if (count == 2 && (watched[1].revents & POLLIN) != 0) collect_copy(workDir);
+    if (watched[0].revents == 0) continue;
+    if (gsdll::receive_message(channel(), &s_command, -1) != 1 ||
+        s_command.As<gsdll::ForkCommand>() == nullptr)
+      end_template(baseDir, workDir);
+    fork_copy(instance, workDir);
+  }
+}
+
+}  // namespace gsdll_worker

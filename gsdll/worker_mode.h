@@ -1,0 +1,21 @@
+// How the adapter starts its worker, and where the worker keeps its files: what both sides
+// of the channel must agree on.
+#ifndef ORVENT_GSDLL_WORKER_MODE_H
+#define ORVENT_GSDLL_WORKER_MODE_H
+
+namespace gsdll {
+
+// The worker's first argument: keep the started interpreter and fork it for each conversion,
+// or serve one conversion itself.
+constexpr char kTemplateMode[] = "--template";
+constexpr char kSingleMode[] = "--single";
+
+// The directory the adapter made for the worker, in the worker's environment. The
+// interpreter's temporary directory (its TMPDIR, which it alone may read and write) is the
+// work directory inside it, made afresh for each conversion.
+constexpr char kWorkerDirVariable[] = "ORVENT_GS_WORKER_DIR";
+constexpr char kWorkDirLeaf[] = "/work";
+
+}  // namespace gsdll
+
+#endif

@@ -1,0 +1,37 @@
+// What a host asks of a rendering through the extension message of Identify and Translate:
+// which page, at what resolution, fitted into what rectangle; and what the add-on tells back.
+#ifndef ORVENT_RENDER_RENDER_REQUEST_H
+#define ORVENT_RENDER_RENDER_REQUEST_H
+
+#include <Message.h>
+#include <Rect.h>
+
+// The fields, named as the kit names its extension fields.
+constexpr char kDocumentIndexField[] = "/documentIndex";  // int32, the page from 1
+constexpr char kDocumentCountField[] = "/documentCount";  // int32, told back
+constexpr char kBitmapRectField[] = "bits/Rect";          // BRect to fit the picture into
+constexpr char kResolutionField[] = "bits/resolution";    // float, dots per inch
+
+// Without a resolution one point is one pixel.
+constexpr float kDefaultResolution = 72;
+
+struct RenderRequest {
+  int32 page = 1;
+  float resolution = kDefaultResolution;
+  bool fit = false;  // the picture is scaled to fit fitWidth x fitHeight, keeping its aspect
+  double fitWidth = 0;
+  double fitHeight = 0;
+};
+
+// The request the message makes, or today's defaults without one. B_BAD_VALUE, after a
+// one-line message on standard error, for a page below 1, a resolution or a rectangle that
+// gives no picture.
+status_t read_render_request(const BMessage* extension, RenderRequest* request);
+
+// The resolution that fits a picture of width x height points into the request's rectangle.
+float fitted_resolution(const RenderRequest& request, double width, double height);
+
+// Tells the host how many pages the document has, where it gave a message to tell it in.
+void tell_page_count(BMessage* extension, int32 pages);
+
+#endif
