@@ -48,7 +48,8 @@ std::string settings_text(const EPSSettings& settings) {
 int open_parent(const char* path, const char** leaf) {
   const char* slash = strrchr(path, '/');
   *leaf = slash != nullptr ? slash + 1 : path;
-  std::string directory = slash == nullptr ? "." : std::string(path, slash == path ? 1 : slash - path);
+  if (slash == nullptr) return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::string directory(path, slash == path ? 1 : (size_t)(slash - path));
   return open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 

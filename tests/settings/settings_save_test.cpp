@@ -72,7 +72,8 @@ TEST(SettingsSaveTest, KilledSavesLeaveOnlyAWholeFile) {
   testing::internal::CaptureStderr();
   load_settings_file(path.c_str(), false, &loaded);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(orvent_test::directory_entries(dir.path()), std::vector<std::string>{"Orvent_Settings"});
+  EXPECT_EQ(orvent_test::directory_entries(dir.path()),
+            std::vector<std::string>{"Orvent_Settings"});
   // Whole: exactly what a save of the settings it holds writes.
   TempDir again;
   ASSERT_EQ(save_settings_file(again.file("Orvent_Settings").c_str(), false, loaded), B_OK);
