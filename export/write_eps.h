@@ -4,7 +4,9 @@
 
 #include <DataIO.h>
 
-// B_OK after writing the EPS file, B_ERROR when the header cannot be used; rewinds the source.
+// B_OK after writing the whole EPS file; B_ERROR when the header cannot be used or the pixels
+// end early, the streams' own status when a read or a write fails (a short write is B_ERROR).
+// Rewinds the source.
 status_t WriteEPS(BPositionIO* source, BPositionIO* destination);
 
 #endif
