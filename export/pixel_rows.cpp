@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr size_t kPaddingChunk = 256;
+constexpr size_t kPaddingChunk = 4096;
 
 }  // namespace
 

@@ -5,7 +5,10 @@
 #include <string.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <memory>
+#include <new>
 
 #include "export/pixel_rows.h"
 #include "translator/bitmap_header.h"
@@ -14,9 +17,24 @@
 
 namespace {
 
-constexpr size_t kBlockBytes = 192;  // 48 pixels
-constexpr int kPixelsPerLine = 12;
-constexpr size_t kBlockTextBytes = 48 * 6 + 48 / kPixelsPerLine;  // 292: four lines of twelve
+// The digits come in lines of twelve pixels, in blocks of 48 that each begin a new line; every
+// block but the last is full, so the lines run on across blocks, and any number of whole blocks
+// can be written at once.
+constexpr size_t kPixelsPerLine = 12;
+constexpr size_t kBlockPixels = 48;
+// Pixels read and written at once: 192 KiB of them, so that a buffered stream on either side
+// passes reads and writes this large straight through instead of copying them once more.
+constexpr size_t kChunkPixels = 1024 * kBlockPixels;
+constexpr size_t kChunkTextBytes = kChunkPixels * 6 + kChunkPixels / kPixelsPerLine;
+constexpr size_t kTextSlack = 2;  // a pixel's digits are stored 8 bytes at a time
+static_assert(kChunkPixels % kBlockPixels == 0 && kBlockPixels % kPixelsPerLine == 0);
+
+// One chunk of pixels and its text, held on the heap: together they are too large for the
+// stack of a thread a host might call from.
+struct Chunk {
+  uint8 pixels[4 * kChunkPixels];
+  char text[kChunkTextBytes + kTextSlack];
+};
 
 // The image operator's dictionary and the lines around it, written as they stand.
 constexpr const char* kPrologueHead[] = {
@@ -47,11 +65,13 @@ constexpr const char* kTrailer[] = {
     "%%EOF\n",
 };
 
-// Two uppercase hexadecimal digits for every byte value, as "%02X" writes them.
-constexpr std::array<std::array<char, 2>, 256> make_hex_table() {
+// Two uppercase hexadecimal digits for every byte value, as "%02X" writes them, held as the
+// 16-bit value whose bytes in memory are the two digits in order.
+constexpr std::array<uint16, 256> make_hex_table() {
   constexpr char digits[] = "0123456789ABCDEF";
-  std::array<std::array<char, 2>, 256> table{};
-  for (int value = 0; value < 256; value++) table[value] = {digits[value >> 4], digits[value & 15]};
+  std::array<uint16, 256> table{};
+  for (int value = 0; value < 256; value++)
+    table[value] = std::bit_cast<uint16>(std::array<char, 2>{digits[value >> 4], digits[value & 15]});
   return table;
 }
 constexpr auto kHex = make_hex_table();
@@ -89,18 +109,29 @@ int32 picture_side(float low, float high) {
   return (int32)span + 1;
 }
 
-// One block of pixels as lines of twelve, red, green and blue in hex; answers its length.
-size_t block_text(const uint8* pixels, size_t count, char* text) {
-  char* at = text;
-  for (size_t k = 0; k < count; k++) {
-    const uint8* pixel = pixels + 4 * k;
-    for (int channel : {2, 1, 0}) {
-      *at++ = kHex[pixel[channel]][0];
-      *at++ = kHex[pixel[channel]][1];
-    }
-    if ((k + 1) % kPixelsPerLine == 0 && k + 1 < count) *at++ = '\n';
+// A pixel's red, green and blue as six digits at `at`, and two bytes of no meaning behind
+// them that what follows overwrites: one store instead of six.
+inline char* put_pixel(const uint8* pixel, char* at) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64 digits = (uint64)kHex[pixel[2]] | (uint64)kHex[pixel[1]] << 16 | (uint64)kHex[pixel[0]] << 32;
+    memcpy(at, &digits, sizeof(digits));
+  } else {
+    for (int channel : {2, 1, 0}) memcpy(at + 2 * (2 - channel), &kHex[pixel[channel]], 2);
   }
-  if (count > 0) *at++ = '\n';
+  return at + 6;
+}
+
+// Pixels as lines of twelve, the last one shorter, each line ending in a newline; answers the
+// text's length. The text needs kTextSlack bytes of room beyond it.
+size_t pixel_text(const uint8* pixels, size_t count, char* text) {
+  char* at = text;
+  while (count > 0) {
+    size_t line = count < kPixelsPerLine ? count : kPixelsPerLine;
+    for (size_t k = 0; k < line; k++) at = put_pixel(pixels + 4 * k, at);
+    *at++ = '\n';
+    pixels += 4 * line;
+    count -= line;
+  }
   return (size_t)(at - text);
 }
 
@@ -121,11 +152,9 @@ bool pixel_layout_usable(const TranslatorBitmap& header, int32 width, int32 heig
   return true;
 }
 
-status_t write_image_data(PixelRows* rows, EpsOutput* output) {
-  uint8 block[kBlockBytes];
-  char text[kBlockTextBytes];
+status_t write_image_data(PixelRows* rows, Chunk* chunk, EpsOutput* output) {
   while (output->Status() == B_OK) {
-    ssize_t pixels = rows->Next(block, kBlockBytes / 4);
+    ssize_t pixels = rows->Next(chunk->pixels, kChunkPixels);
     if (pixels < 0) {
       fputs(rows->EndedEarly() ? "Orvent: Bitmap stream ends before its last pixel\n"
                                : "Orvent: Couldn't read pixels from inStream\n",
@@ -133,7 +162,7 @@ status_t write_image_data(PixelRows* rows, EpsOutput* output) {
       return (status_t)pixels;
     }
     if (pixels == 0) break;
-    output->Bytes(text, block_text(block, (size_t)pixels, text));
+    output->Bytes(chunk->text, pixel_text(chunk->pixels, (size_t)pixels, chunk->text));
   }
   return output->Status();
 }
@@ -159,6 +188,11 @@ status_t WriteEPS(BPositionIO* source, BPositionIO* destination) {
     return B_ERROR;
   }
   if (!pixel_layout_usable(header, width, height)) return B_ERROR;
+  std::unique_ptr<Chunk> chunk(new (std::nothrow) Chunk);
+  if (chunk == nullptr) {
+    fprintf(stderr, "Orvent: No memory for the pixels\n");
+    return B_NO_MEMORY;
+  }
 
   EpsOutput output(destination);
   output.Texts(kPrologueHead);
@@ -173,7 +207,8 @@ status_t WriteEPS(BPositionIO* source, BPositionIO* destination) {
   output.Format("    /Width %ld def\n    /Height %ld def\n", (long)width, (long)height);
   output.Texts(kDictionaryTail);
   PixelRows rows(source, (uint32)width, (uint32)height, header.rowBytes);
-  if (status_t status = write_image_data(&rows, &output); status != B_OK) return status;
+  if (status_t status = write_image_data(&rows, chunk.get(), &output); status != B_OK)
+    return status;
   output.Texts(kTrailer);
   return output.Status();
 }

@@ -1,5 +1,6 @@
 #include <stdio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -93,6 +94,19 @@ std::string hex_lines(const std::string& pixels) {
 // The whole file for a width x height picture of these pixels.
 std::string eps_file(long width, long height, const std::string& pixels) {
   return prologue(width, height) + hex_lines(pixels) + kTrailer;
+}
+
+// A file cut short by a failure: the prologue, then some whole lines of the picture's digits
+// (how many depends on how much the writer takes at once), and never the trailer.
+testing::AssertionResult unfinished(const std::string& eps, long width, long height,
+                                    const std::string& pixels) {
+  std::string head = prologue(width, height), data = hex_lines(pixels);
+  if (eps.compare(0, head.size(), head) != 0) return testing::AssertionFailure() << "no prologue";
+  std::string rest = eps.substr(std::min(head.size(), eps.size()));
+  if (rest.size() >= data.size() || data.compare(0, rest.size(), rest) != 0 ||
+      (!rest.empty() && rest.back() != '\n'))
+    return testing::AssertionFailure() << "not some whole lines of the digits: " << rest.substr(0, 80);
+  return testing::AssertionSuccess();
 }
 
 StreamHeader picture_header(float right, float bottom, uint32 rowBytes, uint32 dataSize) {
@@ -266,9 +280,9 @@ TEST(WriteEpsTest, UnusableAndTruncatedStreamsAreRefused) {
     const char* label;
     std::string source;
     std::string message;
-    size_t pixelsWritten;  // (size_t)-1 for a refusal before anything is written
+    bool refused;  // before anything is written; otherwise the file stays unfinished
   };
-  constexpr size_t kNothing = (size_t)-1;
+  constexpr bool kNothing = true, kUnfinished = false;
   const Case cases[] = {
       {"31 bytes", stream.substr(0, 31), header_message, kNothing},
       {"no bytes", "", header_message, kNothing},
@@ -289,22 +303,20 @@ TEST(WriteEpsTest, UnusableAndTruncatedStreamsAreRefused) {
        "Orvent: Bitmap data of 0 bytes cannot hold 10 rows of 40 bytes\n", kNothing},
       {"rows x height beyond 32 bits", bitmap_header_bytes(picture_header(0, 65535, 65536, 0xFFFFFFFF)),
        "Orvent: Bitmap data of 4294967295 bytes cannot hold 65536 rows of 65536 bytes\n", kNothing},
-      {"the header alone", stream.substr(0, 32), ends_message, 0},
-      {"half the pixels", stream.substr(0, 32 + 200), ends_message, 48},
-      {"one byte short", stream.substr(0, stream.size() - 1), ends_message, 96},
-      {"padded, ends in a row's padding", padded.substr(0, 32 + 48 * 4 + 41), ends_message, 48},
+      {"the header alone", stream.substr(0, 32), ends_message, kUnfinished},
+      {"half the pixels", stream.substr(0, 32 + 200), ends_message, kUnfinished},
+      {"one byte short", stream.substr(0, stream.size() - 1), ends_message, kUnfinished},
+      {"padded, ends in a row's padding", padded.substr(0, 32 + 48 * 4 + 41), ends_message, kUnfinished},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     Written written = write_eps(c.source);
     EXPECT_EQ(written.status, B_ERROR);
     EXPECT_EQ(written.err, c.message);
-    if (c.pixelsWritten == kNothing) {
+    if (c.refused)
       EXPECT_EQ(written.eps, "");
-    } else {
-      // What came before the end stays written; the file is never finished.
-      EXPECT_EQ(written.eps, prologue(10, 10) + hex_lines(pixels.substr(0, 4 * c.pixelsWritten)));
-    }
+    else
+      EXPECT_TRUE(unfinished(written.eps, 10, 10, pixels));
   }
 }
 
@@ -346,15 +358,22 @@ TEST(WriteEpsTest, FailedWritesStopTheWriterWithTheirStatus) {
 }
 
 TEST(WriteEpsTest, FailedReadOfThePixelsEndsTheWritingWithItsStatus) {
-  orvent_test::RecordingStream source;
-  std::string bytes = bitmap_stream(20, 20, counting_pixels(400));
-  source.Write(bytes.data(), bytes.size());
-  source.failReadsAfter = 2;  // the header and one block of pixels
-  BMallocIO destination;
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(WriteEPS(&source, &destination), source.failReadStatus);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Orvent: Couldn't read pixels from inStream\n");
-  EXPECT_EQ(contents(destination), prologue(20, 20) + hex_lines(counting_pixels(48)));
+  std::string pixels = counting_pixels(300 * 300);  // more than the writer takes at once
+  std::string bytes = bitmap_stream(300, 300, pixels);
+  for (long goodReads : {1, 2}) {  // the header alone, or the header and some pixels
+    SCOPED_TRACE(goodReads);
+    orvent_test::RecordingStream source;
+    source.Write(bytes.data(), bytes.size());
+    source.failReadsAfter = goodReads;
+    BMallocIO destination;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WriteEPS(&source, &destination), source.failReadStatus);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Orvent: Couldn't read pixels from inStream\n");
+    EXPECT_TRUE(unfinished(contents(destination), 300, 300, pixels));
+    if (goodReads == 2) {
+      EXPECT_GT(destination.BufferLength(), prologue(300, 300).size());
+    }
+  }
 }
 
 TEST(WriteEpsTest, RewindsTheSourceAndWritesFromTheDestinationsPosition) {
@@ -380,16 +399,17 @@ TEST(WriteEpsTest, ReadsStopAtTheEndOfTheStream) {
   EXPECT_EQ(source.reads, 3u);  // the header, the pixels, and the end
 }
 
-// The writer streams: the file is written as it is made, in writes of at most one block's text.
-TEST(WriteEpsTest, FileIsWrittenInBlocks) {
+// The writer streams: the file is written as it is made, however large the picture, in writes
+// of a bounded size (some 300 KB of text at most).
+TEST(WriteEpsTest, FileIsWrittenAsItIsMade) {
   orvent_test::RecordingStream destination;
   BMallocIO source;
-  std::string pixels = counting_pixels(1000);
-  std::string bytes = bitmap_stream(100, 10, pixels);
+  std::string pixels = counting_pixels(400 * 400);  // some 970 KB of text
+  std::string bytes = bitmap_stream(400, 400, pixels);
   source.Write(bytes.data(), bytes.size());
   ASSERT_EQ(WriteEPS(&source, &destination), B_OK);
-  EXPECT_EQ(contents(destination), eps_file(100, 10, pixels));
-  for (size_t size : destination.writes) EXPECT_LE(size, 292u);
+  EXPECT_EQ(contents(destination), eps_file(400, 400, pixels));
+  for (size_t size : destination.writes) EXPECT_LE(size, 300000u);
 }
 
 }  // namespace
