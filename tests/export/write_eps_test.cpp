@@ -332,15 +332,8 @@ TEST(WriteEpsTest, FailedWritesStopTheWriterWithTheirStatus) {
   const Where places[] = {{"at the header", 0},
                           {"in the middle", whole.size() / 2},
                           {"at the last byte", whole.size() - 1}};
-  struct Failure {
-    status_t answer;
-    status_t expected;
-  };
-  const Failure failures[] = {{B_DEVICE_FULL, B_DEVICE_FULL},
-                              {B_IO_ERROR, B_IO_ERROR},
-                              {FailingStream::kShortWrite, B_ERROR}};
   for (const Where& where : places)
-    for (const Failure& failure : failures) {
+    for (const orvent_test::WriteFailure& failure : orvent_test::kWriteFailures) {
       SCOPED_TRACE(testing::Message() << where.label << ", answer " << failure.answer);
       BMallocIO source;
       source.Write(stream.data(), stream.size());
@@ -348,12 +341,7 @@ TEST(WriteEpsTest, FailedWritesStopTheWriterWithTheirStatus) {
       testing::internal::CaptureStderr();
       EXPECT_EQ(WriteEPS(&source, &destination), failure.expected);
       EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-      EXPECT_EQ(destination.FailedWrites(), 1u);
-      std::string written = contents(destination);
-      if (failure.answer == FailingStream::kShortWrite)
-        EXPECT_EQ(written, whole.substr(0, where.limit));
-      else
-        EXPECT_TRUE(written.size() <= where.limit && whole.compare(0, written.size(), written) == 0);
+      EXPECT_TRUE(destination.StoppedAtTheFailure(whole));
     }
 }
 

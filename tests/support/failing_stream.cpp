@@ -16,4 +16,16 @@ ssize_t FailingStream::WriteAt(off_t position, const void* buffer, size_t size) 
   return written;
 }
 
+testing::AssertionResult FailingStream::StoppedAtTheFailure(const std::string& whole) const {
+  if (fFailedWrites != 1)
+    return testing::AssertionFailure() << fFailedWrites << " writes failed, not the first alone";
+  std::string held(static_cast<const char*>(Buffer()), BufferLength());
+  bool prefix = held.size() <= fLimit && whole.compare(0, held.size(), held) == 0;
+  if (!prefix || (fFailure == kShortWrite && held.size() != fLimit))
+    return testing::AssertionFailure() << "the stream holds " << held.size() << " bytes, not the first "
+                                       << (fFailure == kShortWrite ? "" : "up to ") << fLimit
+                                       << " of what was meant";
+  return testing::AssertionSuccess();
+}
+
 }  // namespace orvent_test

@@ -4,7 +4,10 @@
 #ifndef ORVENT_TESTS_FAILING_STREAM_H
 #define ORVENT_TESTS_FAILING_STREAM_H
 
+#include <string>
+
 #include <DataIO.h>
+#include <gtest/gtest.h>
 
 namespace orvent_test {
 
@@ -20,6 +23,10 @@ class FailingStream : public BMallocIO {
 
   // Writes that failed or fell short: 1 for a writer that stops at the first failure.
   size_t FailedWrites() const { return fFailedWrites; }
+  // Whether a writer meaning to write `whole` stopped at the first failure: it tried no write
+  // after it, and the stream holds the whole's first `limit` bytes (for a short write) or its
+  // writes before the failing one (for a status).
+  testing::AssertionResult StoppedAtTheFailure(const std::string& whole) const;
 
  private:
   size_t fLimit;
@@ -27,6 +34,16 @@ class FailingStream : public BMallocIO {
   size_t fTaken = 0;
   size_t fFailedWrites = 0;
 };
+
+// The failures a writer is put through, and what it must answer: the stream's own status, or
+// B_ERROR for a short write.
+struct WriteFailure {
+  status_t answer;
+  status_t expected;
+};
+inline constexpr WriteFailure kWriteFailures[] = {{B_DEVICE_FULL, B_DEVICE_FULL},
+                                                  {B_IO_ERROR, B_IO_ERROR},
+                                                  {FailingStream::kShortWrite, B_ERROR}};
 
 }  // namespace orvent_test
 

@@ -197,30 +197,18 @@ TEST(TranslateTest, FailedWritesStopTheCopyWithTheirStatus) {
       {"PostScript", EPS_FORMAT, "%!PS\n" + std::string(9000, 'y')},
       {"bitmap", 0, bitmap_stream(48, 48, std::string(48 * 48 * 4, '\x5a'))},
   };
-  struct Failure {
-    status_t answer;
-    status_t expected;
-  };
-  const Failure failures[] = {{B_DEVICE_FULL, B_DEVICE_FULL},
-                              {B_IO_ERROR, B_IO_ERROR},
-                              {FailingStream::kShortWrite, B_ERROR}};
   for (const Kind& kind : kinds) {
     const size_t size = kind.bytes.size();
     const size_t places[] = {0, size / 2, size - 1};  // the header, the middle, the last byte
     for (size_t limit : places)
-      for (const Failure& failure : failures) {
+      for (const orvent_test::WriteFailure& failure : orvent_test::kWriteFailures) {
         SCOPED_TRACE(testing::Message() << kind.label << ", limit " << limit << ", answer "
                                         << failure.answer);
         BMallocIO in;
         fill_stream(&in, kind.bytes);
         FailingStream out(limit, failure.answer);
         EXPECT_EQ(Translate(&in, nullptr, nullptr, kind.type, &out), failure.expected);
-        EXPECT_EQ(out.FailedWrites(), 1u);
-        std::string written = contents(out);
-        if (failure.answer == FailingStream::kShortWrite)
-          EXPECT_EQ(written, kind.bytes.substr(0, limit));
-        else
-          EXPECT_TRUE(written.size() <= limit && kind.bytes.compare(0, written.size(), written) == 0);
+        EXPECT_TRUE(out.StoppedAtTheFailure(kind.bytes));
       }
   }
 }
