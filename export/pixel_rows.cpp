@@ -29,8 +29,7 @@ ssize_t PixelRows::Next(uint8* pixels, size_t count) {
       fLeftInRow = fRowPixels;
     }
     size_t take = (size_t)std::min<uint64>(count - filled, fLeftInRow);
-    ssize_t read = ReadWhole(pixels + 4 * filled, 4 * take);
-    if (read < 0) return read;
+    if (ssize_t result = ReadWhole(pixels + 4 * filled, 4 * take); result < 0) return result;
     filled += take;
     fLeftInRow -= take;
     if (fLeftInRow == 0) fRowsLeft--;
@@ -58,8 +57,7 @@ status_t PixelRows::SkipPadding() {
   uint8 scratch[kPaddingChunk];
   for (uint64 left = fPadding; left > 0;) {
     size_t size = (size_t)std::min<uint64>(left, sizeof(scratch));
-    ssize_t read = ReadWhole(scratch, size);
-    if (read < 0) return (status_t)read;
+    if (ssize_t result = ReadWhole(scratch, size); result < 0) return (status_t)result;
     left -= size;
   }
   return B_OK;
