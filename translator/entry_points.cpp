@@ -8,6 +8,7 @@
 #include "render/read_eps.h"
 #include "translator/identity.h"
 #include "translator/recognition.h"
+#include "translator/stream_write.h"
 
 namespace {
 
@@ -42,16 +43,17 @@ void fill_info(translator_info* info, const IdentityRow& row) {
   memcpy(info->MIME, row.mime, strlen(row.mime) + 1);
 }
 
-// The four recognised bytes, then the rest of the source as it comes.
+// The four recognised bytes, then the rest of the source as it comes. The first write or read
+// that fails ends the copy with its status: a cut-off copy must not pass for the whole.
 status_t pass_through_copy(const uint8 first[4], BPositionIO* source, BPositionIO* destination) {
   uint8 block[kCopyBlock];
-  destination->Write(first, 4);
-  for (;;) {
+  status_t status = write_exactly(destination, first, 4);
+  while (status == B_OK) {
     ssize_t n = source->Read(block, sizeof(block));
-    if (n <= 0) break;
-    destination->Write(block, (size_t)n);
+    if (n <= 0) return n < 0 ? (status_t)n : B_OK;
+    status = write_exactly(destination, block, (size_t)n);
   }
-  return B_OK;
+  return status;
 }
 
 }  // namespace

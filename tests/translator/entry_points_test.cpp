@@ -7,6 +7,7 @@
 
 #include "render/gs_binding.h"
 #include "support/bitmap_stream.h"
+#include "support/failing_stream.h"
 #include "support/recording_stream.h"
 #include "support/test_support.h"
 #include "translator/entry_points.h"
@@ -16,6 +17,7 @@ namespace {
 
 using orvent_test::bitmap_stream;
 using orvent_test::contents;
+using orvent_test::FailingStream;
 using orvent_test::RecordingStream;
 
 constexpr uint32 kTypes[] = {0, EPS_FORMAT, B_TRANSLATOR_BITMAP, 'TEXT'};
@@ -173,12 +175,42 @@ TEST(TranslateTest, CopyWritesFromTheDestinationsPosition) {
   EXPECT_EQ(contents(out), "01%!PS\nfoo");
 }
 
-TEST(TranslateTest, ReadErrorEndsTheCopyAsTheEndWould) {
+// A read error is no end of the source: the copy fails with the read's status.
+TEST(TranslateTest, ReadErrorFailsTheCopyWithItsStatus) {
   RecordingStream in, out;
   fill_stream(&in, "%!PS\n" + std::string(9000, 'y'));
   in.failReadsAfter = 2;  // the recognition read, one block, then an error
-  ASSERT_EQ(Translate(&in, nullptr, nullptr, EPS_FORMAT, &out), B_OK);
-  EXPECT_EQ(out.BufferLength(), 4u + 4096u);
+  EXPECT_EQ(Translate(&in, nullptr, nullptr, EPS_FORMAT, &out), in.failReadStatus);
+  EXPECT_EQ(contents(out), "%!PS\n" + std::string(4095, 'y'));
+  EXPECT_EQ(in.reads, 2u);  // no read after the failed one
+}
+
+// A failed write ends the copy at once with the destination's status; a short write is
+// B_ERROR.
+TEST(TranslateTest, FailedWritesStopTheCopyWithTheirStatus) {
+  struct Kind {
+    const char* label;
+    uint32 type;
+    std::string bytes;  // copied in writes of 4, 4096, 4096 and the rest
+  };
+  const Kind kinds[] = {
+      {"PostScript", EPS_FORMAT, "%!PS\n" + std::string(9000, 'y')},
+      {"bitmap", 0, bitmap_stream(48, 48, std::string(48 * 48 * 4, '\x5a'))},
+  };
+  for (const Kind& kind : kinds) {
+    const size_t size = kind.bytes.size();
+    const size_t places[] = {0, size / 2, size - 1};  // the header, the middle, the last byte
+    for (size_t limit : places)
+      for (const orvent_test::WriteFailure& failure : orvent_test::kWriteFailures) {
+        SCOPED_TRACE(testing::Message() << kind.label << ", limit " << limit << ", answer "
+                                        << failure.answer);
+        BMallocIO in;
+        fill_stream(&in, kind.bytes);
+        FailingStream out(limit, failure.answer);
+        EXPECT_EQ(Translate(&in, nullptr, nullptr, kind.type, &out), failure.expected);
+        EXPECT_TRUE(out.StoppedAtTheFailure(kind.bytes));
+      }
+  }
 }
 
 TEST(TranslateTest, BitmapToEpsGoesToTheWriter) {
