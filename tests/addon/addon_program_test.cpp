@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/expected_identity.h"
 #include "support/test_support.h"
 
 namespace {
@@ -23,6 +24,11 @@ const std::string kUsage =
     "    -h, --help      Print this text and exit\n"
     "    <none>          Open Settings Window\n";
 
+// The -v line, with the version the add-on exports.
+std::string version_line() {
+  return "Orvent version " + orvent_test::shown_version(orvent_test::addon_version(), "%f") + "\n";
+}
+
 class AddonProgramTest : public testing::Test {
  protected:
   ProgramResult Run(std::vector<std::string> arguments, std::vector<std::string> environment = {}) {
@@ -38,11 +44,10 @@ class AddonProgramTest : public testing::Test {
 TEST_F(AddonProgramTest, VersionThenSettings) {
   ProgramResult result = Run({"-v", "-s"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            "Orvent version 0.310000\n"
-            "Window Position = (0, 0)\n"
-            "Anti-Aliasing resample size = 4\n"
-            "Anti-Alias text and graphics\n");
+  EXPECT_EQ(result.out, version_line() +
+                            "Window Position = (0, 0)\n"
+                            "Anti-Aliasing resample size = 4\n"
+                            "Anti-Alias text and graphics\n");
   EXPECT_EQ(result.err, "");
 }
 
@@ -76,8 +81,8 @@ TEST_F(AddonProgramTest, SettingsFileIsReadAtStartAndLeftAlone) {
   EXPECT_EQ(result.out,
             "Window Position = (120, 80)\n"
             "Anti-Aliasing resample size = 2\n"
-            "Anti-Alias text only\n"
-            "Orvent version 0.310000\n");
+            "Anti-Alias text only\n" +
+                version_line());
   EXPECT_EQ(result.err, "Unknown Orvent setting: bogus\n");
   struct stat after;
   ASSERT_EQ(stat(path.c_str(), &after), 0);

@@ -8,8 +8,10 @@
 
 #include "export/write_eps.h"
 #include "support/bitmap_stream.h"
+#include "support/expected_identity.h"
 #include "support/recording_stream.h"
 #include "support/test_support.h"
+#include "translator/identity.h"
 
 namespace {
 
@@ -33,7 +35,8 @@ std::string prologue(long width, long height) {
            "    /Height %ld def\n",
            width, height, height, width, height);
   return std::string("%!PS-Adobe-2.0 EPSF-2.0\n") +
-         "%%Creator: Orvent Version 0.31 by Dozud Ivuredov\n" + sizes +
+         "%%Creator: Orvent Version " + orvent_test::shown_version(translatorVersion, "%.2f") +
+         " by Dozud Ivuredov\n" + sizes +
          "    /BitsPerComponent 8 def\n"
          "    /ImageMatrix [1 0 0 -1 0 0] def\n"
          "    /DataSource currentfile /ASCIIHexDecode filter def\n"

@@ -7,6 +7,7 @@
 
 #include "render/gs_binding.h"
 #include "support/bitmap_stream.h"
+#include "support/expected_identity.h"
 #include "support/recording_stream.h"
 #include "support/test_support.h"
 #include "translator/entry_points.h"
@@ -16,6 +17,7 @@ namespace {
 
 using orvent_test::bitmap_stream;
 using orvent_test::contents;
+using orvent_test::kExpectedBitmap;
 using orvent_test::RecordingStream;
 
 constexpr uint32 kTypes[] = {0, EPS_FORMAT, B_TRANSLATOR_BITMAP, 'TEXT'};
@@ -85,17 +87,12 @@ TEST(IdentifyTest, BitmapStreamIsClaimedWithItsOwnName) {
     in.Seek(17, SEEK_SET);  // anywhere: Identify rewinds
     translator_info info = marked_info();
     ASSERT_EQ(Identify(&in, nullptr, nullptr, &info, type), B_OK);
-    EXPECT_EQ(info.type, (uint32)B_TRANSLATOR_BITMAP);
-    EXPECT_EQ(info.group, (uint32)B_TRANSLATOR_BITMAP);
-    EXPECT_FLOAT_EQ(info.quality, 0.9f);
-    EXPECT_FLOAT_EQ(info.capability, 0.1f);
-    EXPECT_STREQ(info.name, "B_TRANSLATOR_BITMAP");
-    EXPECT_STREQ(info.MIME, "image/x-be-bitmap");
+    orvent_test::expect_identified(info, kExpectedBitmap);
     // The host's id and the bytes behind each string stay as they were.
     translator_info marked = marked_info();
     EXPECT_EQ(info.translator, marked.translator);
-    EXPECT_EQ((uint8)info.name[sizeof("B_TRANSLATOR_BITMAP")], 0xAB);
-    EXPECT_EQ((uint8)info.MIME[sizeof("image/x-be-bitmap")], 0xAB);
+    EXPECT_EQ((uint8)info.name[strlen(kExpectedBitmap.identifiedName) + 1], 0xAB);
+    EXPECT_EQ((uint8)info.MIME[strlen(kExpectedBitmap.mime) + 1], 0xAB);
     EXPECT_EQ(in.Position(), 4);
   }
 }
