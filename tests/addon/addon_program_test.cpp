@@ -34,11 +34,11 @@ class AddonProgramTest : public testing::Test {
   ProgramResult Run(std::vector<std::string> arguments, std::vector<std::string> environment = {}) {
     arguments.insert(arguments.begin(), build_dir() + "/Orvent");
     // The test's own entries come last and win.
-    environment.insert(environment.begin(), {"XDG_CONFIG_HOME=" + config.path(),
-                                             "ORVENT_LIB_DIR=" + noLibrary.path()});
+    environment.insert(environment.begin(), {"XDG_CONFIG_HOME=" + fConfig.path(),
+                                             "ORVENT_LIB_DIR=" + fNoLibrary.path()});
     return run_program(arguments, environment);
   }
-  TempDir config, noLibrary;
+  TempDir fConfig, fNoLibrary;
 };
 
 TEST_F(AddonProgramTest, VersionThenSettings) {
@@ -72,7 +72,7 @@ TEST_F(AddonProgramTest, InfoSaysWhetherTheLibraryLoads) {
 }
 
 TEST_F(AddonProgramTest, SettingsFileIsReadAtStartAndLeftAlone) {
-  std::string path = config.file("Orvent_Settings");
+  std::string path = fConfig.file("Orvent_Settings");
   write_file(path, "window_origin = 120,80\nresample = 2\ntext_only = 1\nbogus = 1\n");
   struct stat before;
   ASSERT_EQ(stat(path.c_str(), &before), 0);
@@ -93,7 +93,7 @@ TEST_F(AddonProgramTest, SettingsFileIsReadAtStartAndLeftAlone) {
 TEST_F(AddonProgramTest, NoSettingsFileIsCreatedByTheOptions) {
   ProgramResult result = Run({"-v", "-i", "-s", "-x"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_FALSE(orvent_test::file_exists(config.file("Orvent_Settings")));
+  EXPECT_FALSE(orvent_test::file_exists(fConfig.file("Orvent_Settings")));
 }
 
 }  // namespace

@@ -266,7 +266,7 @@ TEST(WriteEpsTest, ReadsStopAtTheEndOfTheStream) {
   BMallocIO destination;
   ASSERT_EQ(WriteEPS(&source, &destination), B_OK);
   EXPECT_EQ(contents(destination), prologue(10, 10) + hex_of(counting_pixels(2)) + "\n" + kTrailer);
-  EXPECT_EQ(source.reads, 3u);  // the header, the pixels, and the end
+  EXPECT_EQ(source.fReads, 3u);  // the header, the pixels, and the end
 }
 
 // One read and at most one write per block: the writer streams.
@@ -278,8 +278,8 @@ TEST(WriteEpsTest, EachBlockCostsOneWrite) {
   ASSERT_EQ(WriteEPS(&source, &destination), B_OK);
   size_t text_writes = 19;  // the prologue's texts
   size_t blocks = (1000 * 4 + 191) / 192;
-  EXPECT_EQ(destination.writes.size(), text_writes + blocks + 2);
-  for (size_t size : destination.writes) EXPECT_LE(size, 292u);
+  EXPECT_EQ(destination.fWrites.size(), text_writes + blocks + 2);
+  for (size_t size : destination.fWrites) EXPECT_LE(size, 292u);
 }
 
 }  // namespace

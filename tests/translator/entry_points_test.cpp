@@ -72,7 +72,7 @@ TEST(RecognitionTest, UnrecognisedSourcesAreRefusedForEveryType) {
 TEST(RecognitionTest, ReadErrorIsLikeAShortSource) {
   RecordingStream in;
   fill_stream(&in, "bits and more");
-  in.failReadsAfter = 0;
+  in.fFailReadsAfter = 0;
   translator_info info = marked_info();
   EXPECT_EQ(Identify(&in, nullptr, nullptr, &info, 0), B_NO_TRANSLATOR);
   BMallocIO out;
@@ -155,9 +155,9 @@ TEST(TranslateTest, SameKindIsCopiedExactly) {
     fill_stream(&in, c.bytes);
     ASSERT_EQ(Translate(&in, nullptr, nullptr, c.type, &out), B_OK);
     EXPECT_EQ(contents(out), c.bytes);
-    ASSERT_FALSE(out.writes.empty());
-    EXPECT_EQ(out.writes.front(), 4u);
-    for (size_t size : out.writes) EXPECT_LE(size, 4096u);
+    ASSERT_FALSE(out.fWrites.empty());
+    EXPECT_EQ(out.fWrites.front(), 4u);
+    for (size_t size : out.fWrites) EXPECT_LE(size, 4096u);
   }
 }
 
@@ -173,7 +173,7 @@ TEST(TranslateTest, CopyWritesFromTheDestinationsPosition) {
 TEST(TranslateTest, ReadErrorEndsTheCopyAsTheEndWould) {
   RecordingStream in, out;
   fill_stream(&in, "%!PS\n" + std::string(9000, 'y'));
-  in.failReadsAfter = 2;  // the recognition read, one block, then an error
+  in.fFailReadsAfter = 2;  // the recognition read, one block, then an error
   ASSERT_EQ(Translate(&in, nullptr, nullptr, EPS_FORMAT, &out), B_OK);
   EXPECT_EQ(out.BufferLength(), 4u + 4096u);
 }
