@@ -52,6 +52,11 @@ class LoadedAddOn {
     if (fImage > 0) unload_add_on(fImage);
   }
   image_id Image() const { return fImage; }
+  // The add-on's symbol of that name and type, or null.
+  void* Symbol(const char* name, int32 type) const {
+    void* location = nullptr;
+    return get_image_symbol(fImage, name, type, &location) == B_OK ? location : nullptr;
+  }
   status_t Unload() {
     status_t status = unload_add_on(fImage);
     fImage = 0;
@@ -105,12 +110,10 @@ TEST(ImageTest, SymbolsByNameAndType) {
 TEST(ImageTest, SymbolsLeadToTheCodeAndData) {
   LoadedAddOn addOn;
   ASSERT_GT(addOn.Image(), 0) << add_on_error_text();
-  void* function = nullptr;
-  void* variable = nullptr;
-  ASSERT_EQ(get_image_symbol(addOn.Image(), "kit_test_function", B_SYMBOL_TYPE_TEXT, &function),
-            B_OK);
-  ASSERT_EQ(get_image_symbol(addOn.Image(), "kit_test_variable", B_SYMBOL_TYPE_DATA, &variable),
-            B_OK);
+  void* function = addOn.Symbol("kit_test_function", B_SYMBOL_TYPE_TEXT);
+  void* variable = addOn.Symbol("kit_test_variable", B_SYMBOL_TYPE_DATA);
+  ASSERT_NE(function, nullptr);
+  ASSERT_NE(variable, nullptr);
   EXPECT_EQ(reinterpret_cast<test_function>(function)(5), 22);
   EXPECT_EQ(*static_cast<int32*>(variable), 4242);
 }
@@ -222,19 +225,16 @@ std::string image_directory(const void* address, status_t* status) {
 TEST(ImageDirectoryTest, IsTheDirectoryOfTheFileThatHoldsTheAddress) {
   LoadedAddOn addOn;
   ASSERT_GT(addOn.Image(), 0) << add_on_error_text();
-  void* function = nullptr;
-  void* variable = nullptr;
-  ASSERT_EQ(get_image_symbol(addOn.Image(), "kit_test_function", B_SYMBOL_TYPE_TEXT, &function),
-            B_OK);
-  ASSERT_EQ(get_image_symbol(addOn.Image(), "kit_test_variable", B_SYMBOL_TYPE_DATA, &variable),
-            B_OK);
   std::string addOnDirectory = real_path(KIT_TEST_ADD_ON_DIR);
   std::string kitDirectory = real_path(orvent_test::build_dir() + "/lib");
   ASSERT_FALSE(addOnDirectory.empty());
   ASSERT_NE(addOnDirectory, kitDirectory);
   status_t status;
-  EXPECT_EQ(image_directory(function, &status), addOnDirectory);
-  EXPECT_EQ(image_directory(variable, &status), addOnDirectory);
+  for (const void* address : {addOn.Symbol("kit_test_function", B_SYMBOL_TYPE_TEXT),
+                              addOn.Symbol("kit_test_variable", B_SYMBOL_TYPE_DATA)}) {
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(image_directory(address, &status), addOnDirectory);
+  }
   EXPECT_EQ(image_directory(reinterpret_cast<const void*>(&load_add_on), &status), kitDirectory);
 }
 

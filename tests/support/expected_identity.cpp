@@ -19,24 +19,28 @@ const ExpectedFormat kExpectedPostScript = {'EPS ',
 const ExpectedFormat kExpectedBitmap = {
     'bits', 'bits', 0.9f, 0.1f, "image/x-be-bitmap", "Be Bitmap format", "B_TRANSLATOR_BITMAP"};
 
+namespace {
+
+// A table row and Identify's answer have fields of the same names, but for the name given.
+template <typename Answer>
+void expect_fields(const Answer& answer, const ExpectedFormat& expected, const char* name) {
+  SCOPED_TRACE(std::string("expecting ") + name);
+  EXPECT_EQ(answer.type, expected.type);
+  EXPECT_EQ(answer.group, expected.group);
+  EXPECT_FLOAT_EQ(answer.quality, expected.quality);
+  EXPECT_FLOAT_EQ(answer.capability, expected.capability);
+  EXPECT_STREQ(answer.MIME, expected.mime);
+  EXPECT_STREQ(answer.name, name);
+}
+
+}  // namespace
+
 void expect_table_row(const translation_format& row, const ExpectedFormat& expected) {
-  SCOPED_TRACE(std::string("table row ") + expected.name);
-  EXPECT_EQ(row.type, expected.type);
-  EXPECT_EQ(row.group, expected.group);
-  EXPECT_FLOAT_EQ(row.quality, expected.quality);
-  EXPECT_FLOAT_EQ(row.capability, expected.capability);
-  EXPECT_STREQ(row.MIME, expected.mime);
-  EXPECT_STREQ(row.name, expected.name);
+  expect_fields(row, expected, expected.name);
 }
 
 void expect_identified(const translator_info& info, const ExpectedFormat& expected) {
-  SCOPED_TRACE(std::string("identified as ") + expected.identifiedName);
-  EXPECT_EQ(info.type, expected.type);
-  EXPECT_EQ(info.group, expected.group);
-  EXPECT_FLOAT_EQ(info.quality, expected.quality);
-  EXPECT_FLOAT_EQ(info.capability, expected.capability);
-  EXPECT_STREQ(info.name, expected.identifiedName);
-  EXPECT_STREQ(info.MIME, expected.mime);
+  expect_fields(info, expected, expected.identifiedName);
 }
 
 std::string type_code_text(uint32 type) {
