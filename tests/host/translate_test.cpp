@@ -19,9 +19,9 @@ using host_test::starts_with;
 using orvent_test::ExpectedFormat;
 using orvent_test::kExpectedBitmap;
 using orvent_test::kExpectedPostScript;
-using orvent_test::type_code_text;
 using orvent_test::read_file;
 using orvent_test::TempDir;
+using orvent_test::type_code_text;
 using orvent_test::write_file;
 
 // The rows of one table in the listing: the lines after its title and column heads.

@@ -16,8 +16,13 @@ const ExpectedFormat kExpectedPostScript = {'EPS ',
                                             "application/postscript",
                                             "(Encapsulated) PostScript",
                                             "(Encapsulated) PostScript"};
-const ExpectedFormat kExpectedBitmap = {
-    'bits', 'bits', 0.9f, 0.1f, "image/x-be-bitmap", "Be Bitmap format", "B_TRANSLATOR_BITMAP"};
+const ExpectedFormat kExpectedBitmap = {'bits',
+                                        'bits',
+                                        0.9f,
+                                        0.1f,
+                                        "image/x-be-bitmap",
+                                        "Be Bitmap format",
+                                        "B_TRANSLATOR_BITMAP"};
 
 namespace {
 
