@@ -1,6 +1,5 @@
 #include "gsdll/worker_process.h"
 
-#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -15,6 +14,8 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <image.h>
 
 #include "gsdll/device_options.h"
 
@@ -36,14 +37,10 @@ constexpr char kOtherTempVariable[] = "TEMP=";
 
 // The worker program beside the library that holds this function.
 bool worker_path(char path[PATH_MAX]) {
-  Dl_info info;
-  if (dladdr(reinterpret_cast<void*>(&worker_path), &info) == 0 || info.dli_fname == nullptr)
-    return false;
   char library[PATH_MAX];
-  if (realpath(info.dli_fname, library) == nullptr) return false;
-  char* slash = strrchr(library, '/');
-  if (slash == nullptr) return false;
-  *slash = '\0';
+  if (find_image_directory(reinterpret_cast<const void*>(&worker_path), library,
+                           sizeof(library)) != B_OK)
+    return false;
   int length = snprintf(path, PATH_MAX, "%s%s", library, kWorkerLeaf);
   return length > 0 && length < PATH_MAX;
 }

@@ -14,32 +14,20 @@ namespace {
 
 constexpr size_t kCopyBlock = 4096;
 
-struct IdentityRow {
-  uint32 type;
-  float quality;
-  float capability;
-  const char* name;
-  const char* mime;
-};
-
-constexpr IdentityRow kPostScriptIdentity = {EPS_FORMAT, 0.6f, 0.6f, "(Encapsulated) PostScript",
-                                             "application/postscript"};
-constexpr IdentityRow kBitmapIdentity = {B_TRANSLATOR_BITMAP, 0.9f, 0.1f, "B_TRANSLATOR_BITMAP",
-                                         "image/x-be-bitmap"};
-
 bool accepted_type(uint32 outType) {
   return outType == 0 || outType == EPS_FORMAT || outType == B_TRANSLATOR_BITMAP;
 }
 
 bool ghostscript_available() { return libgs_image > 0 || init_lib() != -1; }
 
-void fill_info(translator_info* info, const IdentityRow& row) {
+void fill_info(translator_info* info, input_kind kind) {
+  const FormatRow& row = kFormatRows[kind == INPUT_POSTSCRIPT ? FORMAT_POSTSCRIPT : FORMAT_BITMAP];
   info->type = row.type;
-  info->group = B_TRANSLATOR_BITMAP;
+  info->group = row.group;
   info->quality = row.quality;
   info->capability = row.capability;
   // With their NUL; the rest of each array is left as the host gave it.
-  memcpy(info->name, row.name, strlen(row.name) + 1);
+  memcpy(info->name, row.identifiedName, strlen(row.identifiedName) + 1);
   memcpy(info->MIME, row.mime, strlen(row.mime) + 1);
 }
 
@@ -66,7 +54,7 @@ status_t Identify(BPositionIO* inSource, const translation_format*, BMessage*,
   input_kind kind = recognise_input(inSource, first);
   if (kind == INPUT_UNKNOWN || !accepted_type(outType)) return B_NO_TRANSLATOR;
   if (kind == INPUT_POSTSCRIPT && !ghostscript_available()) return B_NO_TRANSLATOR;
-  fill_info(outInfo, kind == INPUT_POSTSCRIPT ? kPostScriptIdentity : kBitmapIdentity);
+  fill_info(outInfo, kind);
   return B_OK;
 }
 

@@ -10,9 +10,11 @@
 
 #include "export/write_eps.h"
 #include "support/bitmap_stream.h"
+#include "support/expected_identity.h"
 #include "support/failing_stream.h"
 #include "support/recording_stream.h"
 #include "support/test_support.h"
+#include "translator/identity.h"
 
 namespace {
 
@@ -38,7 +40,8 @@ std::string prologue(long width, long height) {
            "    /Height %ld def\n",
            width, height, height, width, height);
   return std::string("%!PS-Adobe-2.0 EPSF-2.0\n") +
-         "%%Creator: Orvent Version 0.31 by Dozud Ivuredov\n" + sizes +
+         "%%Creator: Orvent Version " + orvent_test::shown_version(translatorVersion, "%.2f") +
+         " by Dozud Ivuredov\n" + sizes +
          "    /BitsPerComponent 8 def\n"
          "    /ImageMatrix [1 0 0 -1 0 0] def\n"
          "    /DataSource currentfile /ASCIIHexDecode filter def\n"
@@ -352,10 +355,10 @@ TEST(WriteEpsTest, FailedReadOfThePixelsEndsTheWritingWithItsStatus) {
     SCOPED_TRACE(goodReads);
     orvent_test::RecordingStream source;
     source.Write(bytes.data(), bytes.size());
-    source.failReadsAfter = goodReads;
+    source.fFailReadsAfter = goodReads;
     BMallocIO destination;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(WriteEPS(&source, &destination), source.failReadStatus);
+    EXPECT_EQ(WriteEPS(&source, &destination), source.fFailReadStatus);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Orvent: Couldn't read pixels from inStream\n");
     EXPECT_TRUE(unfinished(contents(destination), 300, 300, pixels));
     if (goodReads == 2) {
@@ -384,7 +387,7 @@ TEST(WriteEpsTest, ReadsStopAtTheEndOfTheStream) {
   EXPECT_EQ(WriteEPS(&source, &destination), B_ERROR);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Orvent: Bitmap stream ends before its last pixel\n");
   EXPECT_EQ(contents(destination), prologue(16384, 16384));
-  EXPECT_EQ(source.reads, 3u);  // the header, the pixels, and the end
+  EXPECT_EQ(source.fReads, 3u);  // the header, the pixels, and the end
 }
 
 // The writer streams: the file is written as it is made, however large the picture, in writes
@@ -397,7 +400,7 @@ TEST(WriteEpsTest, FileIsWrittenAsItIsMade) {
   source.Write(bytes.data(), bytes.size());
   ASSERT_EQ(WriteEPS(&source, &destination), B_OK);
   EXPECT_EQ(contents(destination), eps_file(400, 400, pixels));
-  for (size_t size : destination.writes) EXPECT_LE(size, 300000u);
+  for (size_t size : destination.fWrites) EXPECT_LE(size, 300000u);
 }
 
 }  // namespace

@@ -290,10 +290,10 @@ TEST_F(RenderTest, DestinationFailuresComeBackWithTheirMessages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     orvent_test::RecordingStream destination;
-    destination.setSizeStatus = c.setSize;
-    destination.failWrite = c.failWrite;
+    destination.fSetSizeStatus = c.setSize;
+    destination.fFailWrite = c.failWrite;
     Conversion result = Convert("%!PS\n%%BoundingBox: 0 0 1 1\n", &destination);
-    EXPECT_EQ(result.status, c.setSize != B_OK ? c.setSize : destination.failWriteStatus);
+    EXPECT_EQ(result.status, c.setSize != B_OK ? c.setSize : destination.fFailWriteStatus);
     EXPECT_EQ(result.err, c.message);
     EXPECT_EQ(destination.BufferLength(), c.written);
     EXPECT_EQ(g_view, nullptr);

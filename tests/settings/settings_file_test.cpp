@@ -60,7 +60,7 @@ TEST(SettingsReaderTest, EachLineTakesEffectAsItIsRead) {
     const char* label;
     const char* text;
     int32 resample;
-    int32 text_only;
+    int32 textOnly;
   };
   const Case cases[] = {
       {"last valid line wins", "resample = 2\nresample = 4\n", 4, 0},
@@ -76,7 +76,7 @@ TEST(SettingsReaderTest, EachLineTakesEffectAsItIsRead) {
     std::string messages;
     EPSSettings settings = read_text(c.text, &messages);
     EXPECT_EQ(settings.resample, c.resample);
-    EXPECT_EQ(settings.text_only, c.text_only);
+    EXPECT_EQ(settings.text_only, c.textOnly);
   }
 }
 

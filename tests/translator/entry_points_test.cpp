@@ -7,6 +7,7 @@
 
 #include "render/gs_binding.h"
 #include "support/bitmap_stream.h"
+#include "support/expected_identity.h"
 #include "support/failing_stream.h"
 #include "support/recording_stream.h"
 #include "support/test_support.h"
@@ -18,6 +19,7 @@ namespace {
 using orvent_test::bitmap_stream;
 using orvent_test::contents;
 using orvent_test::FailingStream;
+using orvent_test::kExpectedBitmap;
 using orvent_test::RecordingStream;
 
 constexpr uint32 kTypes[] = {0, EPS_FORMAT, B_TRANSLATOR_BITMAP, 'TEXT'};
@@ -72,7 +74,7 @@ TEST(RecognitionTest, UnrecognisedSourcesAreRefusedForEveryType) {
 TEST(RecognitionTest, ReadErrorIsLikeAShortSource) {
   RecordingStream in;
   fill_stream(&in, "bits and more");
-  in.failReadsAfter = 0;
+  in.fFailReadsAfter = 0;
   translator_info info = marked_info();
   EXPECT_EQ(Identify(&in, nullptr, nullptr, &info, 0), B_NO_TRANSLATOR);
   BMallocIO out;
@@ -87,17 +89,12 @@ TEST(IdentifyTest, BitmapStreamIsClaimedWithItsOwnName) {
     in.Seek(17, SEEK_SET);  // anywhere: Identify rewinds
     translator_info info = marked_info();
     ASSERT_EQ(Identify(&in, nullptr, nullptr, &info, type), B_OK);
-    EXPECT_EQ(info.type, (uint32)B_TRANSLATOR_BITMAP);
-    EXPECT_EQ(info.group, (uint32)B_TRANSLATOR_BITMAP);
-    EXPECT_FLOAT_EQ(info.quality, 0.9f);
-    EXPECT_FLOAT_EQ(info.capability, 0.1f);
-    EXPECT_STREQ(info.name, "B_TRANSLATOR_BITMAP");
-    EXPECT_STREQ(info.MIME, "image/x-be-bitmap");
+    orvent_test::expect_identified(info, kExpectedBitmap);
     // The host's id and the bytes behind each string stay as they were.
     translator_info marked = marked_info();
     EXPECT_EQ(info.translator, marked.translator);
-    EXPECT_EQ((uint8)info.name[sizeof("B_TRANSLATOR_BITMAP")], 0xAB);
-    EXPECT_EQ((uint8)info.MIME[sizeof("image/x-be-bitmap")], 0xAB);
+    EXPECT_EQ((uint8)info.name[strlen(kExpectedBitmap.identifiedName) + 1], 0xAB);
+    EXPECT_EQ((uint8)info.MIME[strlen(kExpectedBitmap.mime) + 1], 0xAB);
     EXPECT_EQ(in.Position(), 4);
   }
 }
@@ -160,9 +157,9 @@ TEST(TranslateTest, SameKindIsCopiedExactly) {
     fill_stream(&in, c.bytes);
     ASSERT_EQ(Translate(&in, nullptr, nullptr, c.type, &out), B_OK);
     EXPECT_EQ(contents(out), c.bytes);
-    ASSERT_FALSE(out.writes.empty());
-    EXPECT_EQ(out.writes.front(), 4u);
-    for (size_t size : out.writes) EXPECT_LE(size, 4096u);
+    ASSERT_FALSE(out.fWrites.empty());
+    EXPECT_EQ(out.fWrites.front(), 4u);
+    for (size_t size : out.fWrites) EXPECT_LE(size, 4096u);
   }
 }
 
@@ -179,10 +176,10 @@ TEST(TranslateTest, CopyWritesFromTheDestinationsPosition) {
 TEST(TranslateTest, ReadErrorFailsTheCopyWithItsStatus) {
   RecordingStream in, out;
   fill_stream(&in, "%!PS\n" + std::string(9000, 'y'));
-  in.failReadsAfter = 2;  // the recognition read, one block, then an error
-  EXPECT_EQ(Translate(&in, nullptr, nullptr, EPS_FORMAT, &out), in.failReadStatus);
+  in.fFailReadsAfter = 2;  // the recognition read, one block, then an error
+  EXPECT_EQ(Translate(&in, nullptr, nullptr, EPS_FORMAT, &out), in.fFailReadStatus);
   EXPECT_EQ(contents(out), "%!PS\n" + std::string(4095, 'y'));
-  EXPECT_EQ(in.reads, 2u);  // no read after the failed one
+  EXPECT_EQ(in.fReads, 2u);  // no read after the failed one
 }
 
 // A failed write ends the copy at once with the destination's status; a short write is
