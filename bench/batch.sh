@@ -1,64 +1,99 @@
 #!/usr/bin/env bash
-# Times the batch mode: the corpus (.ps, .eps, .pdf) converted to PNG by translate -j 1 -o DIR
-# and by translate -j $(nproc) -o DIR, against a shell loop of Ghostscript's own command line
-# writing a PNG of each page, in one run; prints the three wall times and the speed-ups.
-#   bench/batch.sh [BUILD_DIR [CORPUS_DIR]]     (build first: scripts/build.sh)
+# Times the batch mode on the corpus (.ps, .eps, .pdf) to PNG: translate -j 1 -o DIR against a
+# shell loop of Ghostscript's command line doing the same work (png16m, -r72, page 1 only,
+# the same anti-aliasing, -dEPSCrop for an EPS file), and translate -j N -o DIR against
+# xargs -P N running the very same gs commands, N the number of cores. Each side is timed as a
+# whole process tree by bench/tree-time (every conversion and every interpreter worker waited
+# for to its end; CPU and peak resident set of the whole tree). The two of a pair run one
+# right after the other, each first in turn, $ORVENT_BENCH_RUNS pairs (5 unless set), each run
+# into a fresh directory; figures are medians with their spread (lowest and highest), and a
+# ratio is the median of the pairs' ratios. The pictures of -j 1 and of the loop are compared
+# in size; where they differ, the work was not the same, and a line says so.
+#   bench/batch.sh [CORPUS_DIR]     (build first: scripts/build.sh)
+# ORVENT_BENCH_RESAMPLE and ORVENT_BENCH_BUILD work as for bench/render.sh.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
-corpus=${2:-$root/../shared/corpus}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-. "$root/bench/plain_settings.sh"
-[ -d "$corpus" ] || { echo "batch: no corpus at $corpus"; exit 1; }
-command -v gs >/dev/null || { echo "batch: gs is missing (apt-get install ghostscript)"; exit 1; }
-[ -x "$build/translate" ] || { echo "batch: no $build/translate; build first"; exit 1; }
+name=batch
+. "$(dirname "$0")/common.sh"
+corpus=${1:-$root/../shared/corpus}
+runs=${ORVENT_BENCH_RUNS:-5}
 cores=$(nproc)
+one_target=0.5
+all_target=0.6
 
-documents=()
-for document in "$corpus"/*.ps "$corpus"/*.eps "$corpus"/*.pdf; do
-  [ -f "$document" ] && documents+=("$document")
-done
+make_scratch
+require_build
+require_commands gs xargs
+list_corpus "$corpus"
 
-gs_loop() {
-  local out=$1
-  mkdir -p "$out"
+# One record of three fields for each document, the same for the loop and for xargs but for
+# the directory; a second -q, which changes nothing, stands where an EPS file has -dEPSCrop.
+set_gs_options png16m 72 1
+write_gs_list() {
+  local list=$1 directory=$2 document crop base
+  : > "$list"
   for document in "${documents[@]}"; do
-    name=$(basename "${document%.*}")
-    gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -sPAPERSIZE=letter \
-       -o "$out/$name.png" "$document" >/dev/null 2>&1 || echo "batch: gs failed on $document"
+    crop=-q
+    is_eps "$document" && crop=-dEPSCrop
+    base=$(basename "$document")
+    printf '%s\0' "$crop" "-sOutputFile=$directory/${base%.*}.png" "$document" >> "$list"
   done
 }
+write_gs_list "$work/gs_one.list" "$work/gs_one"
+write_gs_list "$work/gs_all.list" "$work/gs_all"
 
-translate_batch() {
-  local jobs=$1 out=$2
-  "$build/translate" -j "$jobs" -o "$out" "${documents[@]}" >"$work/translate.log" 2>&1 ||
-    { echo "batch: translate -j $jobs failed:"; cat "$work/translate.log"; exit 1; }
+# Each command writes into a directory of its own, made afresh before each of its runs.
+fresh_output() { rm -rf "$work/${FUNCNAME[1]}"; mkdir "$work/${FUNCNAME[1]}"; }
+translate_one() {
+  fresh_output
+  time_tree "$build/translate" -j 1 -o "$work/translate_one" "${documents[@]}"
+}
+translate_all() {
+  fresh_output
+  time_tree "$build/translate" -j "$cores" -o "$work/translate_all" "${documents[@]}"
+}
+gs_one() {
+  fresh_output
+  time_tree "$root/bench/gs_loop.sh" "$work/gs_one.list" "${gs_options[@]}"
+}
+gs_all() {
+  fresh_output
+  time_tree xargs -0 -n 3 -P "$cores" -a "$work/gs_all.list" "${gs_options[@]}"
 }
 
-# Best of three wall times, in seconds, each run into a fresh directory.
-best_of_three() {
-  local best="" run
-  for run in 1 2 3; do
-    rm -rf "$work/out"
-    local start end took
-    start=$(date +%s.%N)
-    "$@" "$work/out"
-    end=$(date +%s.%N)
-    took=$(awk "BEGIN{print $end - $start}")
-    if [ -z "$best" ] || awk "BEGIN{exit !($took < $best)}"; then best=$took; fi
-  done
-  echo "$best"
+# The pictures a command wrote, name by name with their sizes.
+sizes_of() {
+  local png
+  for png in "$work/$1"/*.png; do echo "$(basename "$png") $(picture_size "$png")"; done
 }
 
-one=$(best_of_three translate_batch 1)
-all=$(best_of_three translate_batch "$cores")
-peer=$(best_of_three gs_loop)
+run_rounds "$runs" translate_one gs_one
+run_rounds "$runs" translate_all gs_all
 
-printf 'corpus: %d documents; %d cores\n' "${#documents[@]}" "$cores"
-printf '%-40s %8.3f s\n' "translate -j 1 -o DIR" "$one"
-printf '%-40s %8.3f s\n' "translate -j $cores -o DIR" "$all"
-printf '%-40s %8.3f s\n' "gs -sDEVICE=png16m -r72, one after another" "$peer"
-printf 'speed-up of -j %d over -j 1: %.2f x\n' "$cores" "$(awk "BEGIN{print $one / $all}")"
-printf 'speed-up of -j %d over the gs loop: %.2f x\n' "$cores" "$(awk "BEGIN{print $peer / $all}")"
-printf 'speed-up of -j 1 over the gs loop: %.2f x\n' "$(awk "BEGIN{print $peer / $one}")"
+echo "batch: ${#documents[@]} documents to PNG, $cores cores (N = $cores); $runs pairs each; anti-aliasing: $antialias_label"
+echo "whole process trees: medians [lowest, highest]"
+printf '%-44s %8s %-18s %8s %10s\n' command "wall s" "(spread)" "cpu s" "peak MiB"
+row() {
+  printf '%-44s %8.3f %-18s %8.3f %10.1f\n' "$1" "$(median ${wall[$2]})" \
+         "$(spread_format=%.3f spread ${wall[$2]})" "$(median ${cpu[$2]})" \
+         "$(awk -v k="$(median ${peak[$2]})" 'BEGIN{print k / 1024}')"
+}
+row "translate -j 1 -o DIR" translate_one
+row "gs, one after another in a shell loop" gs_one
+row "translate -j $cores -o DIR" translate_all
+row "the same gs commands through xargs -P $cores" gs_all
+
+one_ratios=($(round_ratios translate_one gs_one))
+all_ratios=($(round_ratios translate_all gs_all))
+one_ratio=$(median "${one_ratios[@]}")
+all_ratio=$(median "${all_ratios[@]}")
+echo
+printf 'translate -j 1 / the gs loop: %.2f %s   (target: at most %s: %s)\n' "$one_ratio" \
+       "$(spread "${one_ratios[@]}")" "$one_target" "$(meets "$one_ratio" "$one_target")"
+printf 'translate -j %d / xargs -P %d: %.2f %s   (target: at most %s: %s)\n' "$cores" "$cores" \
+       "$all_ratio" "$(spread "${all_ratios[@]}")" "$all_target" "$(meets "$all_ratio" "$all_target")"
+sizes_of translate_one > "$work/sizes-ours"
+sizes_of gs_one > "$work/sizes-gs"
+if ! diff -q "$work/sizes-ours" "$work/sizes-gs" >/dev/null; then
+  echo "not the same work: pictures of a different size (name, ours, gs):"
+  join -a 1 -a 2 "$work/sizes-ours" "$work/sizes-gs" | awk '$2 != $3 {print "    " $0}'
+fi

@@ -1,36 +1,84 @@
 #!/usr/bin/env bash
-# Times our bitmap-to-EPS conversion against netpbm's pnmtops on the same 4096 x 4096 pixels,
-# in one run, and prints wall times, their ratio and each one's peak memory.
+# Times our bitmap-to-EPS conversion (build/translate -t eps) on a SIZE x SIZE picture against
+# two others on the same pixels, in one run:
+#   floor    build/bench/hex-floor: the same hexadecimal digits and line breaks through a
+#            256-entry table, nothing else (the least any such writer can do);
+#   pnmtops  netpbm's pnmtops -nocenter -noturn on the same picture as a PPM.
+# Each command is timed as a whole process tree (/usr/bin/time waits for it and its children),
+# into a fresh file each run. The commands run in rounds, one right after another, each first
+# in turn, $ORVENT_BENCH_RUNS rounds (9 unless set, at least 7): a busy moment of the machine
+# falls on all of a round. Prints each command's median time with its spread (min to max) and
+# its highest peak memory, and the median of the rounds' ratios with their spread.
+# Targets: ours at most 1.3x the floor, under 16 MiB peak.
 #   bench/eps_writer.sh [SIZE]     (build first: scripts/build.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 size=${1:-4096}
+runs=${ORVENT_BENCH_RUNS:-9}
+[ "$runs" -ge 7 ] || { echo "eps_writer: at least 7 rounds (ORVENT_BENCH_RUNS=$runs)"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-for tool in pnmtops /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "eps_writer: $tool is missing (scripts/setup.sh installs it)"; exit 1; }
+for tool in pnmtops /usr/bin/time "$build/bench/hex-floor" "$build/bench/make-test-image"; do
+  command -v "$tool" >/dev/null || { echo "eps_writer: $tool is missing (scripts/setup.sh installs it; build first)"; exit 1; }
 done
 "$build/bench/make-test-image" "$size" "$size" "$work/in.bits" "$work/in.ppm"
 
-# Best of three runs each, so a busy moment of the machine does not decide.
+sides=(ours floor pnmtops)
+
+# One run of a side: its wall time in seconds and its peak memory in KiB, on one line.
 measure() {
-  local best_time="" best_memory=""
-  for _ in 1 2 3; do
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/err" || { cat "$work/err"; exit 1; }
-    read -r seconds kilobytes < "$work/time"
-    if [ -z "$best_time" ] || awk "BEGIN{exit !($seconds < $best_time)}"; then best_time=$seconds; fi
-    if [ -z "$best_memory" ] || [ "$kilobytes" -lt "$best_memory" ]; then best_memory=$kilobytes; fi
-  done
-  echo "$best_time $best_memory"
+  local side=$1 start end
+  rm -f "$work/out.$side"
+  start=$EPOCHREALTIME
+  case $side in
+    ours) /usr/bin/time -f %M -o "$work/memory" "$build/translate" -t eps "$work/in.bits" "$work/out.ours" ;;
+    floor) /usr/bin/time -f %M -o "$work/memory" "$build/bench/hex-floor" "$work/in.bits" "$work/out.floor" ;;
+    pnmtops) /usr/bin/time -f %M -o "$work/memory" pnmtops -nocenter -noturn "$work/in.ppm" > "$work/out.pnmtops" ;;
+  esac 2>"$work/err" || { cat "$work/err" "$work/memory"; exit 1; }
+  end=$EPOCHREALTIME
+  echo "$(awk "BEGIN{print $end - $start}") $(tail -1 "$work/memory")"
 }
 
-read -r ours_time ours_memory < <(measure "$build/translate" -t eps "$work/in.bits" "$work/ours.eps")
-read -r peer_time peer_memory < <(measure sh -c "pnmtops -nocenter -noturn '$work/in.ppm' > '$work/peer.eps'")
+declare -A times memory this
+ratio_floor=()
+ratio_pnmtops=()
+for ((round = 0; round < runs; round++)); do
+  for ((i = 0; i < ${#sides[@]}; i++)); do
+    side=${sides[(round + i) % ${#sides[@]}]}
+    read -r seconds kilobytes < <(measure "$side")
+    this[$side]=$seconds
+    times[$side]="${times[$side]:-} $seconds"
+    if [ "$kilobytes" -gt "${memory[$side]:-0}" ]; then memory[$side]=$kilobytes; fi
+  done
+  ratio_floor+=("$(awk "BEGIN{print ${this[ours]} / ${this[floor]}}")")
+  ratio_pnmtops+=("$(awk "BEGIN{print ${this[ours]} / ${this[pnmtops]}}")")
+done
 
-printf 'picture: %s x %s pixels (%s MiB of bitmap stream)\n' "$size" "$size" "$(( $(stat -c %s "$work/in.bits") / 1048576 ))"
-printf '%-28s %8s s %8.1f MiB peak\n' "translate -t eps" "$ours_time" "$(awk "BEGIN{print $ours_memory/1024}")"
-printf '%-28s %8s s %8.1f MiB peak\n' "pnmtops -nocenter -noturn" "$peer_time" "$(awk "BEGIN{print $peer_memory/1024}")"
-printf 'ratio (ours / pnmtops): %.2f   (target: at most 0.50; peak memory under 16 MiB)\n' \
-  "$(awk "BEGIN{print $ours_time/$peer_time}")"
+# The text ours writes between the image operator and the trailer is the floor's, exactly.
+digits_agree=no
+if tail -c +"$(( $(grep -b -m1 -a '^RorodIzev image$' "$work/out.ours" | cut -d: -f1) + 17 ))" "$work/out.ours" |
+   head -c -"$(printf '\nshowpage\n%%%%EOF\n' | wc -c)" | cmp -s - "$work/out.floor"; then
+  digits_agree=yes
+fi
+
+# "median min max" of the numbers given.
+spread() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END{printf "%s %s %s\n", (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2), a[1], a[NR]}'; }
+
+printf 'picture: %s x %s pixels (%s MiB of bitmap stream), %s rounds, each command first in turn\n' \
+  "$size" "$size" "$(( $(stat -c %s "$work/in.bits") / 1048576 ))" "$runs"
+printf '%-34s %9s %19s %11s\n' command "median s" "spread s" "peak MiB"
+label() { case $1 in ours) echo "translate -t eps";; floor) echo "floor (hex-floor)";; pnmtops) echo "pnmtops -nocenter -noturn";; esac; }
+for side in "${sides[@]}"; do
+  # shellcheck disable=SC2086
+  read -r median low high < <(spread ${times[$side]})
+  printf '%-34s %9.3f %9.3f to %6.3f %11.1f\n' "$(label "$side")" "$median" "$low" "$high" \
+    "$(awk "BEGIN{print ${memory[$side]}/1024}")"
+done
+read -r median low high < <(spread "${ratio_floor[@]}")
+printf 'ours / floor:   median %.2f (%.2f to %.2f)   target: at most 1.30\n' "$median" "$low" "$high"
+read -r median low high < <(spread "${ratio_pnmtops[@]}")
+printf 'ours / pnmtops: median %.2f (%.2f to %.2f)\n' "$median" "$low" "$high"
+printf 'peak memory of ours: %.1f MiB   target: under 16 MiB\n' "$(awk "BEGIN{print ${memory[ours]}/1024}")"
+printf 'image text of ours equals the floor'"'"'s: %s\n' "$digits_agree"

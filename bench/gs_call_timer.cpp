@@ -1,15 +1,19 @@
-// Preloaded into a conversion (the host and, through the environment, the interpreter's
-// worker), or into the gs command, it times every call into Ghostscript's own library. Each
-// process appends one line to the file $ORVENT_GS_TIMER_OUT, on the one monotonic clock all
-// share:
-//   worker FIRST INSIDE START END   a process that called Ghostscript, when it ends: the first
-//                                   call's start, the time spent inside the calls, when it
-//                                   was loaded and when it ended
-//   host START END                  the host, when it ends: when it was loaded and ended
+// Preloaded into a conversion (the host and, through the environment, every interpreter
+// worker, started or forked), or into the gs command, it logs each call into Ghostscript's
+// own library: one line appended to the file $ORVENT_GS_TIMER_OUT when the call returns,
+//   PID BEGIN END
+// on the monotonic clock that bench/tree-time reports on. A call made from inside another is
+// part of it. Each line is written as the call ends, by the process that made it, so
+// processes that share Ghostscript's work (a worker that initialised the interpreter once and
+// the forks that run each document) log each its own calls, once, whenever and however they
+// end; the reader merges the intervals of the whole tree, and what lies outside all of them
+// is time in which no process of the tree was inside Ghostscript.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,46 +23,47 @@ double now() {
   return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
-double s_loaded = now();
-double s_first = 0;
-double s_inside = 0;
 int s_depth = 0;
 
-// The process that made no call is the host.
-void report() {
+// Opened for each line: a worker may close the descriptors it inherited, and a fork shares
+// the process's file position anyway; appending keeps each line whole.
+void log_call(double begin, double end) {
   const char* path = getenv("ORVENT_GS_TIMER_OUT");
-  FILE* out = path != nullptr ? fopen(path, "a") : nullptr;
-  if (out == nullptr) return;
-  if (s_first == 0)
-    fprintf(out, "host %.6f %.6f\n", s_loaded, now());
-  else
-    fprintf(out, "worker %.6f %.6f %.6f %.6f\n", s_first, s_inside, s_loaded, now());
-  fclose(out);
+  if (path == nullptr) return;
+  int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  char line[96];
+  int length = snprintf(line, sizeof(line), "%d %.6f %.6f\n", (int)getpid(), begin, end);
+  if (length > 0 && write(fd, line, (size_t)length) < 0) {
+    // Nothing to do: a lost line shows as time outside Ghostscript, never as time inside.
+  }
+  close(fd);
 }
 
-struct Report {
-  ~Report() { report(); }
-} s_report;
+template <typename Function>
+Function real_function(const char* name) {
+  auto real = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+  if (real == nullptr) abort();
+  return real;
+}
 
 // Times a call; calls made from inside another are already counted.
 template <typename Function, typename... Arguments>
-int timed(const char* name, Arguments... arguments) {
-  static Function real = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-  if (real == nullptr) abort();
+auto timed(Function real, Arguments... arguments) {
   double begin = now();
-  if (s_first == 0) s_first = begin;
   s_depth++;
-  int result = real(arguments...);
+  auto result = real(arguments...);
   s_depth--;
-  if (s_depth == 0) s_inside += now() - begin;
+  if (s_depth == 0) log_call(begin, now());
   return result;
 }
 
 }  // namespace
 
-#define TIMED(name, parameters, arguments)                                   \
-  extern "C" int name parameters {                                           \
-    return timed<int(*) parameters>(#name, arguments);                       \
+#define TIMED(name, parameters, arguments)                                      \
+  extern "C" int name parameters {                                              \
+    static auto real = real_function<int(*) parameters>(#name);                 \
+    return timed(real, arguments);                                              \
   }
 #define ARGS(...) __VA_ARGS__
 
@@ -81,16 +86,8 @@ TIMED(gsapi_run_file, (void* instance, const char* file_name, int user_errors, i
 TIMED(gsapi_exit, (void* instance), ARGS(instance))
 
 extern "C" void gsapi_delete_instance(void* instance) {
-  static auto real = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_NEXT, "gsapi_delete_instance"));
-  if (real == nullptr) abort();
+  static auto real = real_function<void (*)(void*)>("gsapi_delete_instance");
   double begin = now();
   real(instance);
-  s_inside += now() - begin;
-}
-
-// The worker ends this way, past the destructors.
-extern "C" [[noreturn]] void _exit(int status) {
-  report();
-  reinterpret_cast<void (*)(int)>(dlsym(RTLD_NEXT, "_exit"))(status);
-  __builtin_unreachable();
+  if (s_depth == 0) log_call(begin, now());
 }

@@ -1,6 +1,20 @@
-# Sourced by the rendering benchmarks, after they have made their scratch folder $work.
-# Ghostscript's command line renders without anti-aliasing; so do we there, through settings of
-# our own (ORVENT_BENCH_RESAMPLE=4 measures the 4x4 devices instead).
+# Sourced by the rendering benchmarks, after they have made their scratch folder $work: the
+# anti-aliasing of both sides, so that they do the same work. By default none: ours through
+# settings of its own, the peers as they are told (gs renders without it unless asked, and
+# pdftoppm is told not to). ORVENT_BENCH_RESAMPLE=2 or 4 measures our 2x2 or 4x4 devices,
+# and gs then gets the same number of alpha bits for text and graphics, pdftoppm its own
+# anti-aliasing.
+resample=${ORVENT_BENCH_RESAMPLE:-0}
+case $resample in
+  0) gs_antialias=()
+     pdftoppm_antialias=(-aa no -aaVector no)
+     antialias_label="none on either side" ;;
+  2|4) gs_antialias=(-dTextAlphaBits="$resample" -dGraphicsAlphaBits="$resample")
+     pdftoppm_antialias=(-aa yes -aaVector yes)
+     antialias_label="ours ${resample}x${resample}, gs -dTextAlphaBits=$resample -dGraphicsAlphaBits=$resample, pdftoppm -aa yes -aaVector yes" ;;
+  *) echo "ORVENT_BENCH_RESAMPLE takes 0, 2 or 4, not \"$resample\"" >&2
+     exit 2 ;;
+esac
 mkdir -p "$work/settings"
-printf 'resample = %s\n' "${ORVENT_BENCH_RESAMPLE:-0}" > "$work/settings/Orvent_Settings"
+printf 'resample = %s\n' "$resample" > "$work/settings/Orvent_Settings"
 export XDG_CONFIG_HOME="$work/settings"

@@ -1,125 +1,162 @@
 #!/usr/bin/env bash
 # Times build/translate -t bits on each corpus document against Ghostscript's own command line
-# rendering the same page to a raw PPM, in one run; prints each pair, the median ratio, and the
-# share of each conversion spent outside Ghostscript's own calls: from the interpreter's first
-# call to the end of the host ("conversion"), and over the whole run as the shell sees it
-# ("process", which adds starting the host and the interpreter's worker and loading the
-# libraries); and, for scale, the gs command's run measured the same way ("gs process").
-# The two commands run in pairs, one right after the other and each first in turn,
-# $ORVENT_BENCH_RUNS pairs (9 unless set): a busy moment of the machine falls on both of a
-# pair, and a document's ratio is the median of its pairs' ratios. The times shown are each
-# command's fastest run. Every run writes a fresh file: the time to drop an earlier result
-# belongs to neither. The shares are the median of as many timed runs.
-#   bench/render.sh [CORPUS_DIR]     (build first: scripts/build.sh)
+# doing the same work (page 1 only, the same resolution and anti-aliasing, -dEPSCrop for an
+# EPS file, whose picture ours crops to its bounding box), and against pdftoppm on the PDFs.
+# Every run is timed as a whole process tree by bench/tree-time: every process the command
+# starts is waited for to its end, also the interpreter's worker that our host does not wait
+# for, and the CPU is the whole tree's.
+#
+# The commands run in rounds, one right after another and each first in turn, $ORVENT_BENCH_RUNS
+# rounds per document (9 unless set), each run into a fresh file: a busy moment of the
+# machine falls on the whole round, and a document's ratio is the median of its rounds'
+# ratios, shown with their spread (lowest and highest). Over the corpus: the median of the
+# documents' ratios. Each document's pictures are compared in size; where they differ, the
+# work was not the same, and the line says so.
+#
+# Then, in as many runs more with bench/libgs-call-timer.so preloaded into every process of
+# the tree: the share of the wall time in which no process of the tree was inside a call into
+# Ghostscript's library, for ours and for the gs command; for ours also the share from the
+# first such call on (which leaves out starting the host).
+#
+#   bench/render.sh [CORPUS_DIR]                 (build first: scripts/build.sh)
+#   ORVENT_BENCH_RESAMPLE=0|2|4                  anti-aliasing of both sides (none unless set)
+#   ORVENT_BENCH_RESOLUTION=DPI                  72 unless set; else translate --resolution DPI
+#   ORVENT_BENCH_BUILD=DIR                       the build to measure (build/ unless set)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build"
+name=render
+. "$(dirname "$0")/common.sh"
 corpus=${1:-$root/../shared/corpus}
 runs=${ORVENT_BENCH_RUNS:-9}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-. "$root/bench/plain_settings.sh"
-[ -d "$corpus" ] || { echo "render: no corpus at $corpus"; exit 1; }
+resolution=${ORVENT_BENCH_RESOLUTION:-72}
+target=1.0
 
-# The wall time of one run, in seconds, into a file that does not exist yet.
-time_once() {
-  local out=$1
-  shift
-  rm -f "$out"
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1 || true
-  end=$(date +%s.%N)
-  awk "BEGIN{print $end - $start}"
-}
+make_scratch
+require_build "$tools/libgs-call-timer.so"
+require_commands gs pdftoppm
+list_corpus "$corpus"
+ours_options=()
+if [ "$resolution" != 72 ]; then
+  require_translate_option --resolution "$resolution" "${documents[0]}"
+  ours_options=(--resolution "$resolution")
+fi
 
-time_ours() { time_once "$work/ours.bits" "$build/translate" -t bits "$1" "$work/ours.bits"; }
-time_peer() {
-  time_once "$work/peer.ppm" gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 \
-            -sPAPERSIZE=letter -o "$work/peer.ppm" "$1"
-}
-
-# One run with the timer preloaded, its wall time measured from here: the share of the
-# process's life spent outside Ghostscript's calls, and with "conversion" for ours, also the
-# share from the interpreter's first call to the end of the host.
-timed_share_once() {
-  local kind=$1
-  shift
-  rm -f "$work/timer"
-  local start end
-  start=$(date +%s.%N)
-  ORVENT_GS_TIMER_OUT="$work/timer" LD_PRELOAD="$build/bench/libgs-call-timer.so" \
-    "$@" >/dev/null 2>&1 || true
-  end=$(date +%s.%N)
-  awk -v wall="$(awk "BEGIN{print $end - $start}")" -v kind="$kind" '
-    $1 == "worker" { first = $2; inside = $3 }
-    $1 == "host" { hostEnd = $3 }
-    END {
-      if (kind == "conversion") printf "%.1f ", 100 * (hostEnd - first - inside) / (hostEnd - first)
-      printf "%.1f\n", 100 * (wall - inside) / wall
-    }' "$work/timer"
-}
-
-shares_once() {
+ours() {
   rm -f "$work/ours.bits"
-  timed_share_once conversion "$build/translate" -t bits "$1" "$work/ours.bits"
+  time_tree "$build/translate" "${ours_options[@]}" -t bits "$document" "$work/ours.bits"
 }
-peer_share_once() {
-  rm -f "$work/peer.ppm"
-  timed_share_once process gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 \
-                   -sPAPERSIZE=letter -o "$work/peer.ppm" "$1"
+ghostscript() {
+  rm -f "$work/gs.ppm"
+  set_gs_command ppmraw "$resolution" 1 "$document" "$work/gs.ppm"
+  time_tree "${gs_command[@]}"
+}
+poppler() {
+  rm -f "$work/pdftoppm.ppm"
+  set_pdftoppm_command "$resolution" 1 "$document" "$work/pdftoppm"
+  time_tree "${pdftoppm_command[@]}"
 }
 
-lowest() { printf '%s\n' "$@" | sort -g | head -1; }
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END{print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+# The shares outside Ghostscript's calls of the last run, from the calls its tree logged:
+# "WHOLE_TREE FROM_FIRST_CALL", in per cent of the wall time.
+outside_shares() {
+  [ -s "$work/calls" ] || die "no call into Ghostscript was logged; is the preload working?"
+  sort -k2,2g "$work/calls" | awk -v start="$tree_start" -v end="$tree_end" '
+    {
+      begin = $2 < start ? start : $2
+      finish = $3 > end ? end : $3
+      if (finish <= begin) next
+      if (!seen) first = begin
+      if (seen && begin <= merged_end) {
+        if (finish > merged_end) merged_end = finish
+      } else {
+        if (seen) inside += merged_end - merged_begin
+        merged_begin = begin; merged_end = finish; seen = 1
+      }
+    }
+    END {
+      if (seen) inside += merged_end - merged_begin
+      wall = end - start
+      printf "%.2f %.2f\n", 100 * (wall - inside) / wall, 100 * (end - first - inside) / (end - first)
+    }'
+}
+ours_share() {
+  rm -f "$work/ours.bits" "$work/calls"
+  ORVENT_GS_TIMER_OUT="$work/calls" LD_PRELOAD="$tools/libgs-call-timer.so" \
+    time_tree "$build/translate" "${ours_options[@]}" -t bits "$document" "$work/ours.bits"
+  read -r tree_share first_call_share < <(outside_shares)
+  ours_tree_shares+=("$tree_share")
+  ours_first_call_shares+=("$first_call_share")
+}
+ghostscript_share() {
+  rm -f "$work/gs.ppm" "$work/calls"
+  set_gs_command ppmraw "$resolution" 1 "$document" "$work/gs.ppm"
+  ORVENT_GS_TIMER_OUT="$work/calls" LD_PRELOAD="$tools/libgs-call-timer.so" \
+    time_tree "${gs_command[@]}"
+  read -r tree_share _ < <(outside_shares)
+  gs_tree_shares+=("$tree_share")
+}
 
-printf '%-24s %9s %9s %6s %11s %9s %11s\n' document "ours (s)" "gs (s)" ratio "conversion" "process" \
-       "gs process"
+echo "render: $runs rounds per document at $resolution dpi; anti-aliasing: $antialias_label"
+echo "times: medians of whole process trees; ratios: median of the rounds' ratios [lowest, highest]"
+printf '%-24s %7s %7s %6s %-14s %8s %8s | %10s %6s %-14s\n' document "ours s" "gs s" "ratio" \
+       "(spread)" "ours cpu" "gs cpu" "pdftoppm s" "ratio" "(spread)"
 ratios=()
-conversion_shares=()
-process_shares=()
-peer_shares=()
-for document in "$corpus"/*.ps "$corpus"/*.eps "$corpus"/*.pdf; do
-  [ -f "$document" ] || continue
-  name=$(basename "$document")
-  ours_times=()
-  peer_times=()
-  pair_ratios=()
-  conversions=()
-  processes=()
-  peer_processes=()
-  for pair in $(seq "$runs"); do
-    # Which of the two goes first changes from pair to pair.
-    if (( pair % 2 )); then
-      ours_time=$(time_ours "$document")
-      peer_time=$(time_peer "$document")
-    else
-      peer_time=$(time_peer "$document")
-      ours_time=$(time_ours "$document")
-    fi
-    ours_times+=("$ours_time")
-    peer_times+=("$peer_time")
-    pair_ratios+=("$(awk "BEGIN{print $ours_time / $peer_time}")")
-    read -r conversion process < <(shares_once "$document")
-    conversions+=("$conversion")
-    processes+=("$process")
-    peer_processes+=("$(peer_share_once "$document")")
-  done
-  ours=$(lowest "${ours_times[@]}")
-  peer=$(lowest "${peer_times[@]}")
-  conversion=$(median "${conversions[@]}")
-  process=$(median "${processes[@]}")
-  peer_process=$(median "${peer_processes[@]}")
-  ratio=$(awk "BEGIN{printf \"%.2f\", $(median "${pair_ratios[@]}")}")
+poppler_ratios=()
+mismatched=()
+all_ours_tree=() all_ours_first=() all_gs_tree=()
+declare -A shares
+for document in "${documents[@]}"; do
+  commands=(ours ghostscript)
+  [[ $document == *.pdf ]] && commands+=(poppler)
+  run_rounds "$runs" "${commands[@]}"
+  pair_ratios=($(round_ratios ours ghostscript))
+  ratio=$(median "${pair_ratios[@]}")
   ratios+=("$ratio")
-  conversion_shares+=("$conversion")
-  process_shares+=("$process")
-  peer_shares+=("$peer_process")
-  printf '%-24s %9.3f %9.3f %6s %10s%% %8s%% %10s%%\n' "$name" "$ours" "$peer" "$ratio" \
-         "$conversion" "$process" "$peer_process"
+  line=$(printf '%-24s %7.3f %7.3f %6.2f %-14s %8.3f %8.3f' "$(basename "$document")" \
+         "$(median ${wall[ours]})" "$(median ${wall[ghostscript]})" "$ratio" \
+         "$(spread "${pair_ratios[@]}")" "$(median ${cpu[ours]})" "$(median ${cpu[ghostscript]})")
+  sizes="ours $(picture_size "$work/ours.bits"), gs $(picture_size "$work/gs.ppm")"
+  same=$([ "$(picture_size "$work/ours.bits")" = "$(picture_size "$work/gs.ppm")" ] && echo yes || echo no)
+  if [[ $document == *.pdf ]]; then
+    poppler_pair_ratios=($(round_ratios ours poppler))
+    poppler_ratio=$(median "${poppler_pair_ratios[@]}")
+    poppler_ratios+=("$poppler_ratio")
+    line+=$(printf ' | %10.3f %6.2f %-14s' "$(median ${wall[poppler]})" "$poppler_ratio" \
+            "$(spread "${poppler_pair_ratios[@]}")")
+    sizes+=", pdftoppm $(picture_size "$work/pdftoppm.ppm")"
+    [ "$(picture_size "$work/ours.bits")" = "$(picture_size "$work/pdftoppm.ppm")" ] || same=no
+  fi
+  echo "$line"
+  if [ "$same" = no ]; then
+    echo "    not the same work: the pictures differ in size ($sizes)"
+    mismatched+=("$(basename "$document")")
+  fi
+  ours_tree_shares=() ours_first_call_shares=() gs_tree_shares=()
+  run_rounds "$runs" ours_share ghostscript_share
+  shares[$document]="$(median "${ours_tree_shares[@]}") $(median "${ours_first_call_shares[@]}") $(median "${gs_tree_shares[@]}")"
+  all_ours_tree+=("$(median "${ours_tree_shares[@]}")")
+  all_ours_first+=("$(median "${ours_first_call_shares[@]}")")
+  all_gs_tree+=("$(median "${gs_tree_shares[@]}")")
 done
 
 echo
-echo "median ratio (ours / gs): $(median "${ratios[@]}")   (target: at most 1.0)"
-echo "median share outside Ghostscript's calls: $(median "${conversion_shares[@]}")% of the conversion, $(median "${process_shares[@]}")% of the process   (target: under 5%)"
-echo "the gs command's own process, measured the same way: $(median "${peer_shares[@]}")% outside its calls"
+if (( ${#mismatched[@]} > 0 )); then
+  echo "pictures of a different size from a peer's (not the same work): ${mismatched[*]}"
+else
+  echo "every picture has the size of the peers' pictures"
+fi
+corpus_ratio=$(median "${ratios[@]}")
+printf 'median over the %d documents of ours / gs: %.2f %s   (target: at most %s: %s)\n' \
+       "${#ratios[@]}" "$corpus_ratio" "$(spread "${ratios[@]}")" "$target" \
+       "$(meets "$corpus_ratio" "$target")"
+printf 'median over the %d PDFs of ours / pdftoppm: %.2f %s\n' "${#poppler_ratios[@]}" \
+       "$(median "${poppler_ratios[@]}")" "$(spread "${poppler_ratios[@]}")"
+
+echo
+echo "time in which no process of the tree was inside a call into Ghostscript, median of $runs runs:"
+printf '%-24s %12s %16s %12s\n' document "ours, tree" "ours, 1st call" "gs, tree"
+for document in "${documents[@]}"; do
+  read -r tree first gs_tree <<<"${shares[$document]}"
+  printf '%-24s %11.1f%% %15.1f%% %11.1f%%\n' "$(basename "$document")" "$tree" "$first" "$gs_tree"
+done
+printf '%-24s %11.1f%% %15.1f%% %11.1f%%\n' "median" "$(median "${all_ours_tree[@]}")" \
+       "$(median "${all_ours_first[@]}")" "$(median "${all_gs_tree[@]}")"

@@ -5,16 +5,36 @@
 #include <string.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <memory>
+#include <new>
 
+#include "export/pixel_rows.h"
 #include "translator/bitmap_header.h"
 #include "translator/identity.h"
+#include "translator/stream_write.h"
 
 namespace {
 
-constexpr size_t kBlockBytes = 192;  // 48 pixels
-constexpr int kPixelsPerLine = 12;
-constexpr size_t kBlockTextBytes = 48 * 6 + 48 / kPixelsPerLine;  // 292
+// The digits come in lines of twelve pixels, in blocks of 48 that each begin a new line; every
+// block but the last is full, so the lines run on across blocks, and any number of whole blocks
+// can be written at once.
+constexpr size_t kPixelsPerLine = 12;
+constexpr size_t kBlockPixels = 48;
+// Pixels read and written at once: 192 KiB of them, so that a buffered stream on either side
+// passes reads and writes this large straight through instead of copying them once more.
+constexpr size_t kChunkPixels = 1024 * kBlockPixels;
+constexpr size_t kChunkTextBytes = kChunkPixels * 6 + kChunkPixels / kPixelsPerLine;
+constexpr size_t kTextSlack = 2;  // a pixel's digits are stored 8 bytes at a time
+static_assert(kChunkPixels % kBlockPixels == 0 && kBlockPixels % kPixelsPerLine == 0);
+
+// One chunk of pixels and its text, held on the heap: together they are too large for the
+// stack of a thread a host might call from.
+struct Chunk {
+  uint8 pixels[4 * kChunkPixels];
+  char text[kChunkTextBytes + kTextSlack];
+};
 
 // The image operator's dictionary and the lines around it, written as they stand.
 constexpr const char* kPrologueHead[] = {
@@ -45,29 +65,42 @@ constexpr const char* kTrailer[] = {
     "%%EOF\n",
 };
 
-// Two uppercase hexadecimal digits for every byte value, as "%02X" writes them.
-constexpr std::array<std::array<char, 2>, 256> make_hex_table() {
+// Two uppercase hexadecimal digits for every byte value, as "%02X" writes them, held as the
+// 16-bit value whose bytes in memory are the two digits in order.
+constexpr std::array<uint16, 256> make_hex_table() {
   constexpr char digits[] = "0123456789ABCDEF";
-  std::array<std::array<char, 2>, 256> table{};
-  for (int value = 0; value < 256; value++) table[value] = {digits[value >> 4], digits[value & 15]};
+  std::array<uint16, 256> table{};
+  for (int value = 0; value < 256; value++)
+    table[value] = std::bit_cast<uint16>(std::array<char, 2>{digits[value >> 4], digits[value & 15]});
   return table;
 }
 constexpr auto kHex = make_hex_table();
 
-void write_text(BPositionIO* destination, const char* text) {
-  destination->Write(text, strlen(text));
-}
+// The file's texts in order, until one of them fails to go through whole: what follows a
+// failed write is not written, and the first failure is what the writer answers.
+class EpsOutput {
+ public:
+  explicit EpsOutput(BPositionIO* destination) : fDestination(destination) {}
 
-template <size_t N>
-void write_texts(BPositionIO* destination, const char* const (&texts)[N]) {
-  for (const char* text : texts) write_text(destination, text);
-}
+  void Bytes(const char* bytes, size_t size) {
+    if (fStatus == B_OK) fStatus = write_exactly(fDestination, bytes, size);
+  }
+  void Text(const char* text) { Bytes(text, strlen(text)); }
+  template <size_t N>
+  void Texts(const char* const (&texts)[N]) {
+    for (const char* text : texts) Text(text);
+  }
+  void Format(const char* format, auto... arguments) {
+    char line[256];
+    int length = snprintf(line, sizeof(line), format, arguments...);
+    if (length > 0) Bytes(line, (size_t)length);
+  }
+  status_t Status() const { return fStatus; }
 
-void write_format(BPositionIO* destination, const char* format, auto... arguments) {
-  char line[256];
-  int length = snprintf(line, sizeof(line), format, arguments...);
-  if (length > 0) destination->Write(line, (size_t)length);
-}
+ private:
+  BPositionIO* fDestination;
+  status_t fStatus = B_OK;
+};
 
 // ceil(high - low) + 1 in double precision, or -1 when that is not a size an int32 holds.
 int32 picture_side(float low, float high) {
@@ -76,34 +109,62 @@ int32 picture_side(float low, float high) {
   return (int32)span + 1;
 }
 
-// One block of pixels as lines of twelve, red, green and blue in hex; answers its length.
-size_t block_text(const uint8* pixels, size_t count, char* text) {
-  char* at = text;
-  for (size_t k = 0; k < count; k++) {
-    const uint8* pixel = pixels + 4 * k;
-    for (int channel : {2, 1, 0}) {
-      *at++ = kHex[pixel[channel]][0];
-      *at++ = kHex[pixel[channel]][1];
-    }
-    if ((k + 1) % kPixelsPerLine == 0 && k + 1 < count) *at++ = '\n';
+// A pixel's red, green and blue as six digits at `at`, and two bytes of no meaning behind
+// them that what follows overwrites: one store instead of six.
+inline char* put_pixel(const uint8* pixel, char* at) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64 digits = (uint64)kHex[pixel[2]] | (uint64)kHex[pixel[1]] << 16 | (uint64)kHex[pixel[0]] << 32;
+    memcpy(at, &digits, sizeof(digits));
+  } else {
+    for (int channel : {2, 1, 0}) memcpy(at + 2 * (2 - channel), &kHex[pixel[channel]], 2);
   }
-  if (count > 0) *at++ = '\n';
+  return at + 6;
+}
+
+// Pixels as lines of twelve, the last one shorter, each line ending in a newline; answers the
+// text's length. The text needs kTextSlack bytes of room beyond it.
+size_t pixel_text(const uint8* pixels, size_t count, char* text) {
+  char* at = text;
+  while (count > 0) {
+    size_t line = count < kPixelsPerLine ? count : kPixelsPerLine;
+    for (size_t k = 0; k < line; k++) at = put_pixel(pixels + 4 * k, at);
+    *at++ = '\n';
+    pixels += 4 * line;
+    count -= line;
+  }
   return (size_t)(at - text);
 }
 
-void write_image_data(BPositionIO* source, BPositionIO* destination, uint32 dataSize) {
-  uint8 block[kBlockBytes];
-  char text[kBlockTextBytes + 1];
-  uint32 reads = dataSize / kBlockBytes + 1;
-  for (uint32 i = 0; i < reads; i++) {
-    ssize_t n = source->Read(block, sizeof(block));
-    // The end of the stream: the reads still due would bring nothing either, and a header
-    // that claims gigabytes would otherwise cost millions of them.
-    if (n == 0) break;
-    if (n < 4) continue;
-    size_t length = block_text(block, (size_t)n / 4, text);
-    destination->Write(text, length);
+// A header whose rows cannot hold its width, or whose data cannot hold its rows, would give a
+// file that holds fewer digits than its image calls for, which no PostScript reader takes.
+bool pixel_layout_usable(const TranslatorBitmap& header, int32 width, int32 height) {
+  uint64 pixelBytes = 4 * (uint64)width;
+  if (header.rowBytes < pixelBytes) {
+    fprintf(stderr, "Orvent: Bitmap rows of %lu bytes cannot hold %ld pixels\n",
+            (unsigned long)header.rowBytes, (long)width);
+    return false;
   }
+  if (header.dataSize < (uint64)header.rowBytes * (uint64)height) {
+    fprintf(stderr, "Orvent: Bitmap data of %lu bytes cannot hold %ld rows of %lu bytes\n",
+            (unsigned long)header.dataSize, (long)height, (unsigned long)header.rowBytes);
+    return false;
+  }
+  return true;
+}
+
+status_t write_image_data(PixelRows* rows, Chunk* chunk, EpsOutput* output) {
+  while (output->Status() == B_OK) {
+    ssize_t pixels = rows->Next(chunk->pixels, kChunkPixels);
+    if (pixels < 0) {
+      fputs(rows->EndedEarly() ? "Orvent: Bitmap stream ends before its last pixel\n"
+                               : "Orvent: Couldn't read pixels from inStream\n",
+            stderr);
+      return (status_t)pixels;
+    }
+    if (pixels == 0) break;
+    output->Bytes(chunk->text, pixel_text(chunk->pixels, (size_t)pixels, chunk->text));
+  }
+  return output->Status();
 }
 
 }  // namespace
@@ -126,21 +187,28 @@ status_t WriteEPS(BPositionIO* source, BPositionIO* destination) {
     fprintf(stderr, "Orvent: Unsupported color_space\n");
     return B_ERROR;
   }
+  if (!pixel_layout_usable(header, width, height)) return B_ERROR;
+  std::unique_ptr<Chunk> chunk(new (std::nothrow) Chunk);
+  if (chunk == nullptr) {
+    fprintf(stderr, "Orvent: No memory for the pixels\n");
+    return B_NO_MEMORY;
+  }
 
-  write_texts(destination, kPrologueHead);
-  write_format(destination, "%%%%Creator: Orvent Version %.2f by Dozud Ivuredov\n",
-               translator_version_number());
-  write_format(destination, "%%%%BoundingBox: %ld %ld %ld %ld\n", 0L, 0L, (long)width,
-               (long)height);
-  write_texts(destination, kPrologueComments);
+  EpsOutput output(destination);
+  output.Texts(kPrologueHead);
+  output.Format("%%%%Creator: Orvent Version %.2f by Dozud Ivuredov\n",
+                translator_version_number());
+  output.Format("%%%%BoundingBox: %ld %ld %ld %ld\n", 0L, 0L, (long)width, (long)height);
+  output.Texts(kPrologueComments);
   // The image matrix flips y, so translating by the height puts the first row at the top and
   // the picture exactly over its bounding box.
-  write_format(destination, "%ld %ld translate\n", 0L, (long)height);
-  write_texts(destination, kDictionaryHead);
-  write_format(destination, "    /Width %ld def\n    /Height %ld def\n", (long)width,
-               (long)height);
-  write_texts(destination, kDictionaryTail);
-  write_image_data(source, destination, header.dataSize);
-  write_texts(destination, kTrailer);
-  return B_OK;
+  output.Format("%ld %ld translate\n", 0L, (long)height);
+  output.Texts(kDictionaryHead);
+  output.Format("    /Width %ld def\n    /Height %ld def\n", (long)width, (long)height);
+  output.Texts(kDictionaryTail);
+  PixelRows rows(source, (uint32)width, (uint32)height, header.rowBytes);
+  if (status_t status = write_image_data(&rows, chunk.get(), &output); status != B_OK)
+    return status;
+  output.Texts(kTrailer);
+  return output.Status();
 }

@@ -24,7 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   uint32 type = kTypes[data[0] % 4];
   data++;
   size--;
-  if (asks_for_a_huge_picture(data, size)) return 0;
   BMemoryIO source(static_cast<const void*>(data), size);
   translator_info info;
   memset(&info, 0, sizeof(info));
@@ -34,11 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   status_t translated = Translate(&source, nullptr, nullptr, type, &destination);
   if (identified == B_NO_TRANSLATOR) {
     FUZZ_CHECK(translated == B_NO_TRANSLATOR);
-    FUZZ_CHECK(destination.written == 0);
+    FUZZ_CHECK(destination.Written() == 0);
     return 0;
   }
   FUZZ_CHECK(info.type == 'EPS ' || info.type == 'bits');
-  if (translated == B_OK && info.type == (uint32)type) FUZZ_CHECK(destination.written == size);
+  if (translated == B_OK && info.type == (uint32)type) FUZZ_CHECK(destination.Written() == size);
   if (translated != B_OK) FUZZ_CHECK(translated < 0);
   return 0;
 }

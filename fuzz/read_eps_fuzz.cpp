@@ -6,6 +6,7 @@
 #include "fuzz/fake_library.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/null_stream.h"
+#include "render/conversion_state.h"
 #include "render/read_eps.h"
 
 namespace {
@@ -23,23 +24,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
-  if (asks_for_a_huge_picture(data, size)) return 0;
   BMemoryIO source(static_cast<const void*>(data), size);
   NullStream destination;
   status_t status = ReadEPS(&source, &destination);
-  FUZZ_CHECK(g_view == nullptr);
+  FUZZ_CHECK(g_conversion == nullptr);
   if (status != B_OK) {
     FUZZ_CHECK(status < 0);
-    FUZZ_CHECK(destination.written == 0);
+    FUZZ_CHECK(destination.Written() == 0);
     return 0;
   }
-  FUZZ_CHECK(destination.head.size() >= 32);
-  FUZZ_CHECK(destination.head.compare(0, 4, "bits") == 0);
-  uint32 rowBytes = big_endian(destination.head, 20);
-  uint32 dataSize = big_endian(destination.head, 28);
-  FUZZ_CHECK(big_endian(destination.head, 24) == 8);
+  FUZZ_CHECK(destination.Head().size() >= 32);
+  FUZZ_CHECK(destination.Head().compare(0, 4, "bits") == 0);
+  uint32 rowBytes = big_endian(destination.Head(), 20);
+  uint32 dataSize = big_endian(destination.Head(), 28);
+  FUZZ_CHECK(big_endian(destination.Head(), 24) == 8);
   FUZZ_CHECK(rowBytes > 0 && rowBytes % 4 == 0 && dataSize % rowBytes == 0);
-  FUZZ_CHECK(destination.written == 32 + (size_t)dataSize);
-  FUZZ_CHECK(destination.end == 32 + (off_t)dataSize);
+  FUZZ_CHECK(destination.Written() == 32 + (size_t)dataSize);
+  FUZZ_CHECK(destination.End() == 32 + (off_t)dataSize);
   return 0;
 }

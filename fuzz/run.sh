@@ -13,7 +13,13 @@ seconds=${2:-600}
 
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DORVENT_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVENT_SKIP_TEST_DIRS="$(ls "$root/tests" | tr '\n' ';')" >/dev/null
-targets=$(sed -n 's/^set(ORVENT_FUZZ_TARGETS \(.*\))$/\1/p' "$root/fuzz/CMakeLists.txt")
+# The configure step writes the names of the targets there.
+listed="$build/fuzz/targets.txt"
+targets=$(cat "$listed" 2>/dev/null || true)
+if [ -z "$targets" ]; then
+  echo "fuzz/run.sh: no fuzz targets listed in $listed" >&2
+  exit 1
+fi
 [ "$target" = all ] || targets=$target
 for name in $targets; do
   cmake --build "$build" -j "$(nproc)" --target "${name}_fuzz" fake_gsdll >/dev/null

@@ -22,12 +22,14 @@ constexpr NamedDevice kDevices[] = {
     {"bealpht2", {2, 1}},
 };
 
-// One unit of default user space is one device pixel (72 dpi); the page is letter until the
-// document, or the add-on's first line, sets another; the pixel format is the bitmaps'.
+// One unit of default user space is one device pixel (72 dpi) until the add-on's first line
+// asks for another resolution (-r would fix the resolution for good); the page is letter until
+// the document, or that line, sets another; the pixel format is the bitmaps'.
 const char* const kFixedArguments[] = {
     "gs",
     "-sDEVICE=display",
-    "-r72",
+    "-dDEVICEXRESOLUTION=72",
+    "-dDEVICEYRESOLUTION=72",
     "-sPAPERSIZE=letter",
     "-dSAFER",
     "-dNOPAUSE",

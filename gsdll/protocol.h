@@ -8,6 +8,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <type_traits>
+
 namespace gsdll {
 
 enum class MessageType : uint32_t {
@@ -119,12 +121,21 @@ struct Message {
 
   // The message's struct when it is of that type and whole, else null.
   template <typename T>
-  const T* As() const {
-    if (header.type != T::kType || header.bodyLength != sizeof(T)) return nullptr;
-    return reinterpret_cast<const T*>(body);
-  }
+  const T* As() const;
   uint32_t DataLength() const { return header.dataLength; }
 };
+
+// The bytes of a struct on the channel: none for one without fields.
+template <typename T>
+constexpr uint32_t body_length() {
+  return std::is_empty_v<T> ? 0 : (uint32_t)sizeof(T);
+}
+
+template <typename T>
+const T* Message::As() const {
+  if (header.type != T::kType || header.bodyLength != body_length<T>()) return nullptr;
+  return reinterpret_cast<const T*>(body);
+}
 
 // Sends the frame; false when the peer is gone.
 bool send_frame(int socket, MessageType type, const void* body, uint32_t bodyLength,
@@ -134,7 +145,7 @@ template <typename T>
 bool send_message(int socket, const T& body, const void* data = nullptr,
                   uint32_t dataLength = 0, int fd = -1) {
   static_assert(sizeof(T) <= kMaxBody);
-  return send_frame(socket, T::kType, &body, sizeof(T), data, dataLength, fd);
+  return send_frame(socket, T::kType, &body, body_length<T>(), data, dataLength, fd);
 }
 
 // Reads one message. `deadline_ms` is a CLOCK_MONOTONIC time in milliseconds past which the

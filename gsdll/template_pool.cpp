@@ -32,21 +32,34 @@ struct Template {
 // The answer to a template's start or fork; one exchange at a time.
 Message s_answer;
 
+// The arguments, and the temporary directory the template's files go into: a host that
+// changes its TMPDIR gets a template there.
 std::string key_of(char* const arguments[]) {
-  std::string key;
+  const char* temporary = getenv("TMPDIR");
+  std::string key = temporary != nullptr ? temporary : "";
+  key.push_back('\0');
   for (int i = 0; arguments[i] != nullptr; i++) key.append(arguments[i]).push_back('\0');
   return key;
 }
 
-// Ends the template: at the end of its channel it ends its copy and removes its files.
+// Ends the template: at the end of its channel it ends its copy and removes its files. One
+// that takes longer than a moment finishes that by itself.
 void end_template(Template* ending) {
   if (ending->process.socket >= 0) close(ending->process.socket);
   ending->process.socket = -1;
-  if (!wait_for_worker(&ending->process, monotonic_ms() + kTemplateEndLimitMs))
-    kill_worker(&ending->process);
-  else
+  if (wait_for_worker(&ending->process, monotonic_ms() + kTemplateEndLimitMs)) {
     reap_worker(&ending->process);
-  remove_private_dir(&ending->dir);
+    remove_private_dir(&ending->dir);
+  }
+  leave_worker(&ending->process);
+}
+
+// A template that is dropped while the host goes on is ended for good.
+void drop_template(Template* dropped) {
+  if (dropped->process.socket >= 0) close(dropped->process.socket);
+  dropped->process.socket = -1;
+  kill_worker(&dropped->process);
+  remove_private_dir(&dropped->dir);
 }
 
 class Templates {
@@ -65,7 +78,7 @@ class Templates {
   }
 
   void Drop(Template* dropped) {
-    end_template(dropped);
+    drop_template(dropped);
     fTemplates.erase(fTemplates.begin() + (dropped - fTemplates.data()));
   }
 
@@ -87,7 +100,7 @@ class Templates {
       done = s_answer.As<DoneReport>();
     if (done == nullptr || done->code != 0) {
       *code = done != nullptr ? done->code : 0;
-      end_template(&fresh);
+      drop_template(&fresh);
       return nullptr;
     }
     fresh.lastUse = ++fUses;

@@ -1,6 +1,5 @@
 #include "gsdll/worker_process.h"
 
-#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -12,9 +11,12 @@
 #include <string.h>
 #include <sys/syscall.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <image.h>
 
 #include "gsdll/device_options.h"
 #include "gsdll/protocol.h"
@@ -40,14 +42,10 @@ constexpr const char* kKeptOutPrefixes[] = {
 
 // The worker program beside the library that holds this function.
 bool worker_path(char path[PATH_MAX]) {
-  Dl_info info;
-  if (dladdr(reinterpret_cast<void*>(&worker_path), &info) == 0 || info.dli_fname == nullptr)
-    return false;
   char library[PATH_MAX];
-  if (realpath(info.dli_fname, library) == nullptr) return false;
-  char* slash = strrchr(library, '/');
-  if (slash == nullptr) return false;
-  *slash = '\0';
+  if (find_image_directory(reinterpret_cast<const void*>(&worker_path), library,
+                           sizeof(library)) != B_OK)
+    return false;
   int length = snprintf(path, PATH_MAX, "%s%s", library, kWorkerLeaf);
   return length > 0 && length < PATH_MAX;
 }
@@ -171,6 +169,11 @@ bool start_worker(const char* mode, char* const interpreterArguments[], const ch
     argv[argc++] = interpreterArguments[i];
   argv[argc] = nullptr;
 
+  // The temporary directory is there before the worker starts: a tool that runs it (a
+  // debugger, valgrind) may want it at once.
+  char workDir[PATH_MAX];
+  snprintf(workDir, sizeof(workDir), "%s%s", workerDir, kWorkDirLeaf);
+  if (mkdir(workDir, 0700) != 0 && errno != EEXIST) return false;
   char tempEntry[PATH_MAX + 16], otherTempEntry[PATH_MAX + 16], dirEntry[PATH_MAX + 32];
   snprintf(tempEntry, sizeof(tempEntry), "TMPDIR=%s%s", workerDir, kWorkDirLeaf);
   snprintf(otherTempEntry, sizeof(otherTempEntry), "TEMP=%s%s", workerDir, kWorkDirLeaf);

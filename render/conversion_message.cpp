@@ -7,7 +7,7 @@ namespace {
 
 constexpr size_t kLongestMessage = 1024;
 
-bool printable(unsigned char c) { return c >= 0x20 && c != 0x7F; }
+bool printable(unsigned char c) { return c >= 0x20 && c < 0x7F; }
 
 }  // namespace
 

@@ -9,16 +9,18 @@
 
 std::atomic<image_id> libgs_image{0};
 
-PFN_gsdll_revision _gsdll_revision = nullptr;
-PFN_gsdll_init _gsdll_init = nullptr;
-PFN_gsdll_execute_begin _gsdll_execute_begin = nullptr;
-PFN_gsdll_execute_cont _gsdll_execute_cont = nullptr;
-PFN_gsdll_execute_end _gsdll_execute_end = nullptr;
-PFN_gsdll_exit _gsdll_exit = nullptr;
-PFN_gsdll_lock_device _gsdll_lock_device = nullptr;
-PFN_gsdll_draw _gsdll_draw = nullptr;
-
 namespace {
+
+// The library's entry points as the load found them; null where it lacks one. Only the
+// wrappers below call them.
+PFN_gsdll_revision gsdll_revision_entry = nullptr;
+PFN_gsdll_init gsdll_init_entry = nullptr;
+PFN_gsdll_execute_begin gsdll_execute_begin_entry = nullptr;
+PFN_gsdll_execute_cont gsdll_execute_cont_entry = nullptr;
+PFN_gsdll_execute_end gsdll_execute_end_entry = nullptr;
+PFN_gsdll_exit gsdll_exit_entry = nullptr;
+PFN_gsdll_lock_device gsdll_lock_device_entry = nullptr;
+PFN_gsdll_draw gsdll_draw_entry = nullptr;
 
 constexpr char kLibraryLeaf[] = "/libgs.so";
 
@@ -28,14 +30,14 @@ struct EntryPoint {
 };
 
 const EntryPoint kEntryPoints[] = {
-    {"gsdll_revision", (void**)&_gsdll_revision},
-    {"gsdll_init", (void**)&_gsdll_init},
-    {"gsdll_execute_begin", (void**)&_gsdll_execute_begin},
-    {"gsdll_execute_cont", (void**)&_gsdll_execute_cont},
-    {"gsdll_execute_end", (void**)&_gsdll_execute_end},
-    {"gsdll_exit", (void**)&_gsdll_exit},
-    {"gsdll_lock_device", (void**)&_gsdll_lock_device},
-    {"gsdll_draw", (void**)&_gsdll_draw},
+    {"gsdll_revision", (void**)&gsdll_revision_entry},
+    {"gsdll_init", (void**)&gsdll_init_entry},
+    {"gsdll_execute_begin", (void**)&gsdll_execute_begin_entry},
+    {"gsdll_execute_cont", (void**)&gsdll_execute_cont_entry},
+    {"gsdll_execute_end", (void**)&gsdll_execute_end_entry},
+    {"gsdll_exit", (void**)&gsdll_exit_entry},
+    {"gsdll_lock_device", (void**)&gsdll_lock_device_entry},
+    {"gsdll_draw", (void**)&gsdll_draw_entry},
 };
 
 // The library's path; an empty buffer when the directory cannot be told, which no load finds.
@@ -76,42 +78,42 @@ extern "C" {
 
 int s_gsdll_revision(const char** product, const char** copyright, long* revision,
                      long* revisiondate) {
-  if (_gsdll_revision == nullptr) return -1;
-  return _gsdll_revision(product, copyright, revision, revisiondate);
+  if (gsdll_revision_entry == nullptr) return -1;
+  return gsdll_revision_entry(product, copyright, revision, revisiondate);
 }
 
 int s_gsdll_init(GSDLL_CALLBACK callback, void* hwnd, int argc, char* argv[]) {
-  if (_gsdll_init == nullptr) return -1;
-  return _gsdll_init(callback, hwnd, argc, argv);
+  if (gsdll_init_entry == nullptr) return -1;
+  return gsdll_init_entry(callback, hwnd, argc, argv);
 }
 
 int s_gsdll_execute_begin(void) {
-  if (_gsdll_execute_begin == nullptr) return -1;
-  return _gsdll_execute_begin();
+  if (gsdll_execute_begin_entry == nullptr) return -1;
+  return gsdll_execute_begin_entry();
 }
 
 int s_gsdll_execute_cont(const char* str, int len) {
-  if (_gsdll_execute_cont == nullptr) return -1;
-  return _gsdll_execute_cont(str, len);
+  if (gsdll_execute_cont_entry == nullptr) return -1;
+  return gsdll_execute_cont_entry(str, len);
 }
 
 int s_gsdll_execute_end(void) {
-  if (_gsdll_execute_end == nullptr) return -1;
-  return _gsdll_execute_end();
+  if (gsdll_execute_end_entry == nullptr) return -1;
+  return gsdll_execute_end_entry();
 }
 
 int s_gsdll_exit(void) {
-  if (_gsdll_exit == nullptr) return -1;
-  return _gsdll_exit();
+  if (gsdll_exit_entry == nullptr) return -1;
+  return gsdll_exit_entry();
 }
 
 int s_gsdll_lock_device(char* device, int flag) {
-  if (_gsdll_lock_device == nullptr) return -1;
-  return _gsdll_lock_device(device, flag);
+  if (gsdll_lock_device_entry == nullptr) return -1;
+  return gsdll_lock_device_entry(device, flag);
 }
 
 int s_gsdll_draw(char* device, BView* view, BRect dest, BRect src) {
-  if (_gsdll_draw == nullptr) return -1;
-  return _gsdll_draw(device, view, dest, src);
+  if (gsdll_draw_entry == nullptr) return -1;
+  return gsdll_draw_entry(device, view, dest, src);
 }
 }

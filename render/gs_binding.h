@@ -12,15 +12,6 @@
 // without a lock, so it is atomic; it turns positive only after the entry points are set.
 extern std::atomic<image_id> libgs_image;
 
-extern PFN_gsdll_revision _gsdll_revision;
-extern PFN_gsdll_init _gsdll_init;
-extern PFN_gsdll_execute_begin _gsdll_execute_begin;
-extern PFN_gsdll_execute_cont _gsdll_execute_cont;
-extern PFN_gsdll_execute_end _gsdll_execute_end;
-extern PFN_gsdll_exit _gsdll_exit;
-extern PFN_gsdll_lock_device _gsdll_lock_device;
-extern PFN_gsdll_draw _gsdll_draw;
-
 // 0 once the library is loaded, by this call or an earlier one; -1 when it is not available.
 int init_lib();
 

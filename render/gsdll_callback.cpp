@@ -41,11 +41,12 @@ void take_page(ConversionState* state) {
   state->g_view = nullptr;
 }
 
-// A finished page: the one asked for is taken, and then no later one is wanted.
+// A finished page: the one asked for is taken, and then no later one is wanted. A PostScript
+// document shows its pages in turn; the PDF reader runs the page asked for alone.
 int page_finished(ConversionState* state) {
   if (state == nullptr || !state->feeding || state->g_drawn) return 0;
   state->pagesSeen++;
-  if (state->pagesSeen < state->page) return 0;
+  if (state->kind == DocumentKind::kPostScript && state->pagesSeen < state->page) return 0;
   take_page(state);
   state->stoppedAtPage = true;
   return kEnoughPages;

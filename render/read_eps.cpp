@@ -68,8 +68,10 @@ DocumentKind kind_of(BPositionIO* source) {
 status_t check_box(const ConversionState& state, const BoundingBox& box, float resolution) {
   double scale = resolution / 72.0;
   double width = (box.urx - box.llx) * scale, height = (box.ury - box.lly) * scale;
-  if (!std::isfinite(box.llx) || !std::isfinite(box.lly) || !std::isfinite(box.urx) ||
-      !std::isfinite(box.ury) || !std::isfinite(width) || !std::isfinite(height)) {
+  // The interpreter's numbers are single floats: a box beyond them is none it can draw.
+  if (!std::isfinite((float)box.llx) || !std::isfinite((float)box.lly) ||
+      !std::isfinite((float)box.urx) || !std::isfinite((float)box.ury) ||
+      !std::isfinite(width) || !std::isfinite(height)) {
     tell(state, "Bounding box is not made of finite numbers");
     return B_ERROR;
   }

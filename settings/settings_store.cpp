@@ -34,7 +34,7 @@ PrefsLoader::~PrefsLoader() {
   BPath path;
   bool shared;
   if (settings_file_path(&path, &shared) != B_OK) return;
-  save_settings_file(path.Path(), g_settings);
+  save_settings_file(path.Path(), shared, g_settings);
 }
 
 void show_settings() {

@@ -9,23 +9,11 @@
 #include "render/render_request.h"
 #include "translator/identity.h"
 #include "translator/recognition.h"
+#include "translator/stream_write.h"
 
 namespace {
 
 constexpr size_t kCopyBlock = 4096;
-
-struct IdentityRow {
-  uint32 type;
-  float quality;
-  float capability;
-  const char* name;
-  const char* mime;
-};
-
-constexpr IdentityRow kPostScriptIdentity = {EPS_FORMAT, 0.6f, 0.6f, "(Encapsulated) PostScript",
-                                             "application/postscript"};
-constexpr IdentityRow kBitmapIdentity = {B_TRANSLATOR_BITMAP, 0.9f, 0.1f, "B_TRANSLATOR_BITMAP",
-                                         "image/x-be-bitmap"};
 
 bool accepted_type(uint32 outType) {
   return outType == 0 || outType == EPS_FORMAT || outType == B_TRANSLATOR_BITMAP;
@@ -33,26 +21,28 @@ bool accepted_type(uint32 outType) {
 
 bool ghostscript_available() { return libgs_image > 0 || init_lib() != -1; }
 
-void fill_info(translator_info* info, const IdentityRow& row) {
+void fill_info(translator_info* info, input_kind kind) {
+  const FormatRow& row = kFormatRows[kind == INPUT_POSTSCRIPT ? FORMAT_POSTSCRIPT : FORMAT_BITMAP];
   info->type = row.type;
-  info->group = B_TRANSLATOR_BITMAP;
+  info->group = row.group;
   info->quality = row.quality;
   info->capability = row.capability;
   // With their NUL; the rest of each array is left as the host gave it.
-  memcpy(info->name, row.name, strlen(row.name) + 1);
+  memcpy(info->name, row.identifiedName, strlen(row.identifiedName) + 1);
   memcpy(info->MIME, row.mime, strlen(row.mime) + 1);
 }
 
-// The four recognised bytes, then the rest of the source as it comes.
+// The four recognised bytes, then the rest of the source as it comes. The first write or read
+// that fails ends the copy with its status: a cut-off copy must not pass for the whole.
 status_t pass_through_copy(const uint8 first[4], BPositionIO* source, BPositionIO* destination) {
   uint8 block[kCopyBlock];
-  destination->Write(first, 4);
-  for (;;) {
+  status_t status = write_exactly(destination, first, 4);
+  while (status == B_OK) {
     ssize_t n = source->Read(block, sizeof(block));
-    if (n <= 0) break;
-    destination->Write(block, (size_t)n);
+    if (n <= 0) return n < 0 ? (status_t)n : B_OK;
+    status = write_exactly(destination, block, (size_t)n);
   }
-  return B_OK;
+  return status;
 }
 
 }  // namespace
@@ -65,7 +55,7 @@ status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* io
   input_kind kind = recognise_input(inSource, first);
   if (kind == INPUT_UNKNOWN || !accepted_type(outType)) return B_NO_TRANSLATOR;
   if (kind == INPUT_POSTSCRIPT && !ghostscript_available()) return B_NO_TRANSLATOR;
-  fill_info(outInfo, kind == INPUT_POSTSCRIPT ? kPostScriptIdentity : kBitmapIdentity);
+  fill_info(outInfo, kind);
   // Counting a PDF's pages takes the interpreter, so only a host that asks pays for it.
   if (kind == INPUT_POSTSCRIPT && ioExtension != nullptr)
     tell_page_count(ioExtension, count_document_pages(inSource));

@@ -21,11 +21,13 @@ namespace {
 constexpr char kDisplayDevice[] = "display";
 // Lets out what the interpreter holds back in its output streams until it ends.
 constexpr char kFlushOutput[] = "flush (%stderr) (w) file flushfile";
-// A PDF is run in two steps: opened and counted, then its page (the one the first line
-// named as /FirstPage, the interpreter's own name for it) is drawn. The count is the last
-// line the first step prints. The path goes as a hexadecimal string, so no character of it
-// can end the string early.
-constexpr char kOpenPdfStart[] = "<";
+// A PDF is run in two steps: opened and counted, then its page is drawn: the one the first
+// line named as /FirstPage, the interpreter's own name for it, or else the first. The count
+// is the last line the first step prints. The path goes as a hexadecimal string, so no
+// character of it can end the string early.
+constexpr char kOpenPdfStart[] =
+    "/FirstPage where { pop } { /FirstPage 1 def } ifelse "
+    "/LastPage where { pop } { /LastPage FirstPage def } ifelse <";
 constexpr char kOpenPdfEnd[] = "> (r) file runpdfbegin pdfpagecount = flush\n";
 constexpr char kDrawPdf[] = "runpdfpagerange dopdfpages runpdfend\n";
 // What the first step may say before its count.

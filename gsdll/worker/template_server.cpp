@@ -43,11 +43,27 @@ void collect_copy(const char* workDir) {
   remove_work_dir(workDir);
 }
 
-// Waits a while for the running copy to end, then ends it.
+// Whether the copy ends within the limit: on its descriptor, or, where the system gives none
+// (as under valgrind), by looking now and then.
+bool copy_ends_in_time() {
+  if (s_copy.pidfd >= 0) {
+    struct pollfd ended = {s_copy.pidfd, POLLIN, 0};
+    return poll(&ended, 1, kCopyEndLimitMs) > 0;
+  }
+  for (int waited = 0; waited < kCopyEndLimitMs; waited += 10) {
+    if (waitpid(s_copy.pid, nullptr, WNOHANG) == s_copy.pid) {
+      s_copy.pid = -1;
+      return true;
+    }
+    usleep(10 * 1000);
+  }
+  return false;
+}
+
+// Waits a while for the running copy to end (it was told to, or it was ended), then ends it.
 void finish_copy(const char* workDir) {
   if (s_copy.pid <= 0) return;
-  struct pollfd ended = {s_copy.pidfd, POLLIN, 0};
-  if (s_copy.pidfd < 0 || poll(&ended, 1, kCopyEndLimitMs) <= 0) kill(s_copy.pid, SIGKILL);
+  if (!copy_ends_in_time()) kill(s_copy.pid, SIGKILL);
   collect_copy(workDir);
 }
 
@@ -69,12 +85,17 @@ void finish_copy(const char* workDir) {
   serve_instance(instance);
 }
 
-// A new copy with a channel of its own, whose other end goes to the adapter.
-void fork_copy(void* instance, const char* workDir) {
+[[noreturn]] void end_template(const char* baseDir, const char* workDir);
+
+// A new copy with a channel of its own, whose other end goes to the adapter. A template whose
+// directory is gone (a cleaner took it) can serve no copy: it ends, and the adapter starts
+// another.
+void fork_copy(void* instance, const char* baseDir, const char* workDir) {
   finish_copy(workDir);
+  if (!make_work_dir(workDir)) end_template(baseDir, workDir);
   int ends[2];
   pid_t pid = -1;
-  if (make_work_dir(workDir) && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0) {
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0) {
     pid_t templatePid = getpid();
     pid = fork();
     if (pid == 0) become_copy(instance, ends[0], ends[1], templatePid);
@@ -88,9 +109,9 @@ void fork_copy(void* instance, const char* workDir) {
   if (pid <= 0) send(gsdll::ForkedReport{-1});
 }
 
+// A copy that is ending as it was told gets its moment; one that is still running is ended.
 [[noreturn]] void end_template(const char* baseDir, const char* workDir) {
-  if (s_copy.pid > 0) kill(s_copy.pid, SIGKILL);
-  collect_copy(workDir);
+  finish_copy(workDir);
   remove_work_dir(baseDir);
   end_worker(0);
 }
@@ -112,7 +133,7 @@ void serve_copies(void* instance, const char* baseDir, const char* workDir) {
     if (gsdll::receive_message(channel(), &s_command, -1) != 1 ||
         s_command.As<gsdll::ForkCommand>() == nullptr)
       end_template(baseDir, workDir);
-    fork_copy(instance, workDir);
+    fork_copy(instance, baseDir, workDir);
   }
 }
 

@@ -4,8 +4,8 @@
 #include <Application.h>
 #include <Window.h>
 
-#include "../interface/x_display.h"
 #include "looper_threads.h"
+#include "x_display.h"
 
 namespace {
 

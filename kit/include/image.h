@@ -26,6 +26,12 @@ status_t get_image_symbol(image_id image, const char* name, int32 symbolType, vo
 // The loader's own words for the last failure of load_add_on on this thread, or "".
 const char* add_on_error_text(void);
 
+// The directory of the shared library (or add-on) whose loaded code or data holds `address`,
+// with links resolved and no trailing slash ("/" itself excepted), so that a library finds
+// the files installed beside it. B_ENTRY_NOT_FOUND when no loaded file holds the address,
+// B_BUFFER_OVERFLOW when the path does not fit in `length` bytes with its NUL.
+status_t find_image_directory(const void* address, char* path, int32 length);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,8 +1,10 @@
 #include <dlfcn.h>
 #include <elf.h>
+#include <errno.h>
 #include <limits.h>
 #include <link.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -108,3 +110,17 @@ extern "C" status_t get_image_symbol(image_id image, const char* name, int32 sym
 }
 
 extern "C" const char* add_on_error_text(void) { return s_error; }
+
+extern "C" status_t find_image_directory(const void* address, char* path, int32 length) {
+  if (path == nullptr || length <= 0) return B_BAD_VALUE;
+  Dl_info info;
+  if (dladdr(address, &info) == 0 || info.dli_fname == nullptr || info.dli_fname[0] == '\0')
+    return B_ENTRY_NOT_FOUND;
+  char resolved[PATH_MAX];
+  if (realpath(info.dli_fname, resolved) == nullptr) return status_from_errno(errno);
+  char* slash = strrchr(resolved, '/');
+  if (slash == nullptr) return B_ENTRY_NOT_FOUND;
+  *(slash == resolved ? slash + 1 : slash) = '\0';
+  int needed = snprintf(path, (size_t)length, "%s", resolved);
+  return needed >= 0 && needed < length ? B_OK : B_BUFFER_OVERFLOW;
+}

@@ -1,13 +1,11 @@
-#include <dlfcn.h>
 #include <errno.h>
-#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 #include <sys/stat.h>
 
 #include <FindDirectory.h>
 #include <Path.h>
+#include <image.h>
 
 namespace {
 
@@ -27,16 +25,7 @@ status_t copy_path(char* out, int32 length, const char* first, const char* secon
 // The directory that holds this library, so that a build and an install each find the
 // libraries that stand beside their kit.
 status_t kit_library_directory(char* out, int32 length) {
-  Dl_info info;
-  if (dladdr(reinterpret_cast<void*>(&kit_library_directory), &info) == 0 ||
-      info.dli_fname == nullptr)
-    return B_ENTRY_NOT_FOUND;
-  char resolved[PATH_MAX];
-  if (realpath(info.dli_fname, resolved) == nullptr) return status_from_errno(errno);
-  char* slash = strrchr(resolved, '/');
-  if (slash == nullptr) return B_ENTRY_NOT_FOUND;
-  *(slash == resolved ? slash + 1 : slash) = '\0';
-  return copy_path(out, length, resolved);
+  return find_image_directory(reinterpret_cast<const void*>(&kit_library_directory), out, length);
 }
 
 // Something that exists already counts only when it is a directory: a plain file in its

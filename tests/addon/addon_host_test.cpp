@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/bitmap_stream.h"
+#include "support/expected_identity.h"
 #include "support/test_support.h"
 
 namespace {
@@ -36,28 +37,36 @@ TEST(AddonHostTest, IdentityAndFormatTables) {
   TranslatorImage image;
   ASSERT_EQ(image.Load(addon().c_str()), B_OK) << add_on_error_text();
   EXPECT_STREQ(image.Name(), "Orvent");
-  EXPECT_EQ(image.Version(), 31);
   EXPECT_NE(strstr(image.Info(), "Dozud Ivuredov"), nullptr);
   for (const translation_format* table : {image.InputFormats(), image.OutputFormats()}) {
     ASSERT_EQ(TranslatorImage::CountFormats(table), 2);
-    EXPECT_EQ(table[0].type, (uint32)'EPS ');
-    EXPECT_EQ(table[0].group, (uint32)'bits');
-    EXPECT_FLOAT_EQ(table[0].quality, 0.6f);
-    EXPECT_FLOAT_EQ(table[0].capability, 0.6f);
-    EXPECT_STREQ(table[0].MIME, "application/postscript");
-    EXPECT_STREQ(table[0].name, "(Encapsulated) PostScript");
-    EXPECT_EQ(table[1].type, (uint32)'bits');
-    EXPECT_EQ(table[1].group, (uint32)'bits');
-    EXPECT_FLOAT_EQ(table[1].quality, 0.9f);
-    EXPECT_FLOAT_EQ(table[1].capability, 0.1f);
-    EXPECT_STREQ(table[1].MIME, "image/x-be-bitmap");
-    EXPECT_STREQ(table[1].name, "Be Bitmap format");
+    orvent_test::expect_table_row(table[0], orvent_test::kExpectedPostScript);
+    orvent_test::expect_table_row(table[1], orvent_test::kExpectedBitmap);
     // Character arrays are zero-filled behind their text, and the last row is all zero.
     for (size_t i = strlen(table[1].name); i < sizeof(table[1].name); i++) EXPECT_EQ(table[1].name[i], 0);
     translation_format zero;
     memset(&zero, 0, sizeof(zero));
     EXPECT_EQ(memcmp(&table[2], &zero, sizeof(zero)), 0);
   }
+}
+
+// The one place that pins the version: the value, and both of the ways it is shown. Every
+// other test takes it from the add-on.
+TEST(AddonHostTest, VersionIs31ShownAs031AndAs0310000) {
+  TranslatorImage image;
+  ASSERT_EQ(image.Load(addon().c_str()), B_OK) << add_on_error_text();
+  EXPECT_EQ(image.Version(), 31);
+  EXPECT_EQ(orvent_test::addon_version(), 31);
+  orvent_test::TempDir noLibrary;
+  orvent_test::ProgramResult shown =
+      run_program({addon(), "-v"}, {"ORVENT_LIB_DIR=" + noLibrary.path()});
+  EXPECT_EQ(shown.out, "Orvent version 0.310000\n");
+  std::string bitmap = orvent_test::bitmap_stream(1, 1, std::string("\x10\x20\x30\xFF", 4));
+  BMallocIO in, out;
+  in.Write(bitmap.data(), bitmap.size());
+  ASSERT_EQ(image.Translate(&in, nullptr, nullptr, 'EPS ', &out), B_OK);
+  EXPECT_NE(contents(out).find("\n%%Creator: Orvent Version 0.31 by Dozud Ivuredov\n"),
+            std::string::npos);
 }
 
 TEST(AddonHostTest, ConvertsThroughItsExportedFunctions) {
@@ -68,7 +77,7 @@ TEST(AddonHostTest, ConvertsThroughItsExportedFunctions) {
   in.Write(bitmap.data(), bitmap.size());
   translator_info info;
   ASSERT_EQ(image.Identify(&in, nullptr, nullptr, &info, 0), B_OK);
-  EXPECT_STREQ(info.name, "B_TRANSLATOR_BITMAP");
+  orvent_test::expect_identified(info, orvent_test::kExpectedBitmap);
   ASSERT_EQ(image.Translate(&in, &info, nullptr, 'EPS ', &out), B_OK);
   EXPECT_NE(contents(out).find("\n302010\n"), std::string::npos);
   BView* view = nullptr;
@@ -89,6 +98,8 @@ TEST(AddonHostTest, SettingsAreReadWhenTheImageLoads) {
   setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
   setenv("ORVENT_LIB_DIR", getenv("ORVENT_FAKE_GSDLL_DIR"), 1);
   setenv("FAKE_GSDLL_LOG", log.file("calls").c_str(), 1);
+  // The fake plays an interpreter that took the box for its page.
+  setenv("FAKE_GSDLL_MESSAGES", "size=2x2,page", 1);
   {
     TranslatorImage image;
     ASSERT_EQ(image.Load(addon().c_str()), B_OK) << add_on_error_text();
@@ -101,6 +112,7 @@ TEST(AddonHostTest, SettingsAreReadWhenTheImageLoads) {
   // Unloading saved nothing, since nothing changed.
   EXPECT_EQ(orvent_test::read_file(config.file("Orvent_Settings")), "resample = 0\n");
   unsetenv("FAKE_GSDLL_LOG");
+  unsetenv("FAKE_GSDLL_MESSAGES");
 }
 
 TEST(AddonHostTest, LoadsAgainAfterAnUnload) {

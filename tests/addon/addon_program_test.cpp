@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/expected_identity.h"
 #include "support/test_support.h"
 
 namespace {
@@ -23,26 +24,30 @@ const std::string kUsage =
     "    -h, --help      Print this text and exit\n"
     "    <none>          Open Settings Window\n";
 
+// The -v line, with the version the add-on exports.
+std::string version_line() {
+  return "Orvent version " + orvent_test::shown_version(orvent_test::addon_version(), "%f") + "\n";
+}
+
 class AddonProgramTest : public testing::Test {
  protected:
   ProgramResult Run(std::vector<std::string> arguments, std::vector<std::string> environment = {}) {
     arguments.insert(arguments.begin(), build_dir() + "/Orvent");
     // The test's own entries come last and win.
-    environment.insert(environment.begin(), {"XDG_CONFIG_HOME=" + config.path(),
-                                             "ORVENT_LIB_DIR=" + noLibrary.path()});
+    environment.insert(environment.begin(), {"XDG_CONFIG_HOME=" + fConfig.path(),
+                                             "ORVENT_LIB_DIR=" + fNoLibrary.path()});
     return run_program(arguments, environment);
   }
-  TempDir config, noLibrary;
+  TempDir fConfig, fNoLibrary;
 };
 
 TEST_F(AddonProgramTest, VersionThenSettings) {
   ProgramResult result = Run({"-v", "-s"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            "Orvent version 0.310000\n"
-            "Window Position = (0, 0)\n"
-            "Anti-Aliasing resample size = 4\n"
-            "Anti-Alias text and graphics\n");
+  EXPECT_EQ(result.out, version_line() +
+                            "Window Position = (0, 0)\n"
+                            "Anti-Aliasing resample size = 4\n"
+                            "Anti-Alias text and graphics\n");
   EXPECT_EQ(result.err, "");
 }
 
@@ -67,7 +72,7 @@ TEST_F(AddonProgramTest, InfoSaysWhetherTheLibraryLoads) {
 }
 
 TEST_F(AddonProgramTest, SettingsFileIsReadAtStartAndLeftAlone) {
-  std::string path = config.file("Orvent_Settings");
+  std::string path = fConfig.file("Orvent_Settings");
   write_file(path, "window_origin = 120,80\nresample = 2\ntext_only = 1\nbogus = 1\n");
   struct stat before;
   ASSERT_EQ(stat(path.c_str(), &before), 0);
@@ -76,8 +81,8 @@ TEST_F(AddonProgramTest, SettingsFileIsReadAtStartAndLeftAlone) {
   EXPECT_EQ(result.out,
             "Window Position = (120, 80)\n"
             "Anti-Aliasing resample size = 2\n"
-            "Anti-Alias text only\n"
-            "Orvent version 0.310000\n");
+            "Anti-Alias text only\n" +
+                version_line());
   EXPECT_EQ(result.err, "Unknown Orvent setting: bogus\n");
   struct stat after;
   ASSERT_EQ(stat(path.c_str(), &after), 0);
@@ -88,7 +93,7 @@ TEST_F(AddonProgramTest, SettingsFileIsReadAtStartAndLeftAlone) {
 TEST_F(AddonProgramTest, NoSettingsFileIsCreatedByTheOptions) {
   ProgramResult result = Run({"-v", "-i", "-s", "-x"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_FALSE(orvent_test::file_exists(config.file("Orvent_Settings")));
+  EXPECT_FALSE(orvent_test::file_exists(fConfig.file("Orvent_Settings")));
 }
 
 }  // namespace

@@ -28,7 +28,6 @@ struct Fake {
   std::string log;
   std::string fed;
   GSDLL_CALLBACK callback = nullptr;
-  std::vector<uint32_t> pixels;
   int width = 0, height = 0;
   bool running = false;
   int endResult = 0;
@@ -66,14 +65,8 @@ std::string device_of(int argc, char* argv[]) {
   return "";
 }
 
-void fill_pattern() {
-  s_fake.pixels.assign((size_t)s_fake.width * s_fake.height, 0);
-  for (int y = 0; y < s_fake.height; y++)
-    for (int x = 0; x < s_fake.width; x++)
-      s_fake.pixels[(size_t)y * s_fake.width + x] = fake_device_pixel(x, y);
-}
-
-char* device_handle() { return reinterpret_cast<char*>(s_fake.pixels.data()); }
+// The pattern is made a row at a time as it is drawn, so a device of any size costs nothing.
+char* device_handle() { return reinterpret_cast<char*>(&s_fake); }
 
 void report_size() {
   s_fake.callback(GSDLL_SIZE, nullptr, (unsigned long)(s_fake.width | s_fake.height << 16));
@@ -84,7 +77,6 @@ void send(const std::string& message) {
     s_fake.endResult = atoi(message.c_str() + 7);
   } else if (message.rfind("size=", 0) == 0) {
     sscanf(message.c_str() + 5, "%dx%d", &s_fake.width, &s_fake.height);
-    fill_pattern();
     report_size();
   } else if (message.rfind("pages=", 0) == 0) {
     s_fake.callback(GSDLL_DOCUMENT_PAGES, nullptr, (unsigned long)atol(message.c_str() + 6));
@@ -157,7 +149,6 @@ int gsdll_init(GSDLL_CALLBACK callback, void*, int argc, char* argv[]) {
   std::string size = setting(s_fake.size, "FAKE_GSDLL_SIZE", "612x792");
   s_fake.width = s_fake.height = 0;
   if (size != "none") sscanf(size.c_str(), "%dx%d", &s_fake.width, &s_fake.height);
-  fill_pattern();
   s_fake.running = true;
   callback(GSDLL_DEVICE, device_handle(), 1);
   if (size != "none") report_size();
@@ -208,9 +199,12 @@ int gsdll_draw(char* device, BView* view, BRect dest, BRect src) {
   if (!inside.IsValid()) return 0;
   int left = (int)std::ceil(inside.left), top = (int)std::ceil(inside.top);
   int right = (int)std::floor(inside.right), bottom = (int)std::floor(inside.bottom);
-  const uint32_t* first = s_fake.pixels.data() + (size_t)top * s_fake.width + left;
-  view->DrawPixels(first, right - left + 1, bottom - top + 1, s_fake.width * 4,
-                   BPoint(dest.left + (left - src.left), dest.top + (top - src.top)));
+  std::vector<uint32_t> row((size_t)(right - left + 1));
+  for (int y = top; y <= bottom; y++) {
+    for (int x = left; x <= right; x++) row[(size_t)(x - left)] = fake_device_pixel(x, y);
+    view->DrawPixels(row.data(), right - left + 1, 1, (int32)(row.size() * 4),
+                     BPoint(dest.left + (left - src.left), dest.top + (y - src.top)));
+  }
   return 0;
 }
 }

@@ -43,9 +43,10 @@ Adapter load_adapter() {
   return loaded;
 }
 
-// The system's draw: the whole device, through a view on a locked bitmap.
+// The add-on's draw: the whole device at the size it has now, through a view on a locked
+// bitmap.
 void take_snapshot(Recording* recording) {
-  const BRect frame(0, 0, 611, 791);
+  const BRect frame(0, 0, recording->width - 1, recording->height - 1);
   auto bitmap = std::make_unique<BBitmap>(frame, B_RGB32, true);
   BView* view = new BView(frame, "snapshot", B_FOLLOW_ALL, B_WILL_DRAW);
   bitmap->Lock();
@@ -138,6 +139,10 @@ int recording_callback(int message, char* str, unsigned long count) {
       return (int)count;
     case GSDLL_DEVICE:
       if (count != 0) r.device = str;
+      return 0;
+    case GSDLL_SIZE:
+      r.width = (int)(count & 0xFFFF);
+      r.height = (int)(count >> 16 & 0xFFFF);
       return 0;
     case GSDLL_PAGE:
     case GSDLL_SYNC:

@@ -1,4 +1,4 @@
-// Drives the Ghostscript adapter (build/lib/libgs.so) as the system does: loaded with dlopen,
+// Drives the Ghostscript adapter (build/lib/libgs.so) as the add-on does: loaded with dlopen,
 // its eight entry points looked up by name, and a callback that records what it is told and
 // copies the device once, at the first page or sync after a document began.
 #ifndef ORVENT_TESTS_GSDLL_ADAPTER_HARNESS_H
@@ -46,6 +46,7 @@ struct Recording {
   std::string stdinReply;  // handed out to GSDLL_STDIN requests, then nothing
   int stdinRequests = 0;
   char* device = nullptr;  // as the last GSDLL_DEVICE with a count other than 0 told
+  int width = 0, height = 0;  // as the last GSDLL_SIZE told
   // The device copied at the first GSDLL_PAGE or GSDLL_SYNC while armed.
   bool armed = false;
   std::unique_ptr<BBitmap> snapshot;

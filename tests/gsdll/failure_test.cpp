@@ -5,12 +5,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "adapter_harness.h"
+#include "support/interpreter_processes.h"
 #include "support/test_support.h"
 
 namespace adapter_test {
@@ -26,40 +27,10 @@ bool square_drawn(const Recording& r) {
   return pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0;
 }
 
-// The worker processes this process started.
-std::vector<pid_t> worker_processes() {
-  std::vector<pid_t> found;
-  DIR* tasks = opendir("/proc/self/task");
-  if (tasks == nullptr) return found;
-  while (struct dirent* task = readdir(tasks)) {
-    if (task->d_name[0] == '.') continue;
-    std::ifstream children(std::string("/proc/self/task/") + task->d_name + "/children");
-    pid_t pid;
-    while (children >> pid) found.push_back(pid);
-  }
-  closedir(tasks);
-  return found;
-}
-
-// Whether each of them ends within a few seconds: an ended process that is not reaped yet
-// (state Z) has ended.
-bool workers_end() {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  for (;;) {
-    bool running = false;
-    for (pid_t pid : worker_processes()) {
-      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-      std::string line;
-      std::getline(stat, line);
-      size_t close = line.rfind(')');
-      if (close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z')
-        running = true;
-    }
-    if (!running) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    usleep(10 * 1000);
-  }
-}
+using orvent_test::interpreter_processes;
+using orvent_test::interpreters_end;
+using orvent_test::no_files_left;
+using orvent_test::template_processes;
 
 class GsdllFailureTest : public ::testing::Test {
  protected:
@@ -76,17 +47,21 @@ class GsdllFailureTest : public ::testing::Test {
   void ExpectNextConversionWorks() {
     reset_recording();
     ASSERT_EQ(init_device("-sDEVICE=beos"), 0);
-    // Only the new instance's worker: any earlier one was reaped.
-    EXPECT_EQ(worker_processes().size(), 1u);
+    // Only the new instance's interpreter: any earlier one has ended.
+    EXPECT_EQ(interpreter_processes().size(), 1u);
     Conversion run = convert("0 0 translate\n", kSquare);
     EXPECT_EQ(run.end, 0);
     EXPECT_TRUE(square_drawn(recording()));
     EXPECT_EQ(adapter().exit(), 0);
-    EXPECT_TRUE(directory_entries(scratch.path()).empty());
+    EXPECT_TRUE(interpreters_end());
+    EXPECT_TRUE(no_files_left(scratch.path()));
   }
   orvent_test::TempDir scratch;
 };
 
+// The document goes to the interpreter in large pieces without waiting for each to be
+// answered: an error comes back by the end of the document at the latest, and nothing after
+// it is run.
 TEST_F(GsdllFailureTest, AnErrorHalfwayStopsTheFeedAndKeepsWhatWasDrawn) {
   ASSERT_EQ(init_device("-sDEVICE=beos"), 0);
   ASSERT_EQ(adapter().begin(), 0);
@@ -94,10 +69,12 @@ TEST_F(GsdllFailureTest, AnErrorHalfwayStopsTheFeedAndKeepsWhatWasDrawn) {
   EXPECT_EQ(adapter().cont(line.data(), (int)line.size()), 0);
   recording().armed = true;
   const std::string drawn = std::string(kSquare) + "1 0 div\n";
-  EXPECT_NE(adapter().cont(drawn.data(), (int)drawn.size()), 0);
+  EXPECT_EQ(adapter().cont(drawn.data(), (int)drawn.size()), 0);
+  const std::string later = "(after the error) print flush\n";
+  adapter().cont(later.data(), (int)later.size());
+  EXPECT_EQ(adapter().end(), -23);  // undefinedresult
   EXPECT_EQ(recording().Count(GSDLL_SYNC), 1);
   EXPECT_TRUE(square_drawn(recording()));
-  const std::string later = "(after the error) print flush\n";
   EXPECT_NE(adapter().cont(later.data(), (int)later.size()), 0);
   EXPECT_NE(adapter().end(), 0);
   EXPECT_EQ(recording().Count(GSDLL_SYNC), 1);
@@ -134,7 +111,8 @@ TEST_F(GsdllFailureTest, ADocumentThatNeverEndsIsStoppedAtTheTimeLimit) {
     // The stopped instance said its device is gone, and left no file.
     EXPECT_EQ(recording().events.back().message, GSDLL_DEVICE);
     EXPECT_EQ(recording().events.back().count, 0u);
-    EXPECT_TRUE(directory_entries(scratch.path()).empty());
+    EXPECT_TRUE(interpreters_end());
+    EXPECT_TRUE(no_files_left(scratch.path()));
   }
   ExpectNextConversionWorks();
 }
@@ -154,29 +132,45 @@ TEST_F(GsdllFailureTest, ADocumentThatTakesOverTheEndIsStoppedAtTheTimeLimit) {
   EXPECT_TRUE(square_drawn(recording()));
   EXPECT_EQ(recording().events.back().message, GSDLL_DEVICE);
   EXPECT_EQ(recording().events.back().count, 0u);
-  EXPECT_TRUE(worker_processes().empty());
-  EXPECT_TRUE(directory_entries(scratch.path()).empty());
+  EXPECT_TRUE(interpreters_end());
+  EXPECT_TRUE(no_files_left(scratch.path()));
   ExpectNextConversionWorks();
 }
 
-TEST_F(GsdllFailureTest, AWorkerThatDiesEndsTheConversionCleanly) {
+TEST_F(GsdllFailureTest, AnInterpreterThatDiesEndsTheConversionCleanly) {
   ASSERT_EQ(init_device("-sDEVICE=beos"), 0);
-  std::vector<pid_t> workers = worker_processes();
-  ASSERT_EQ(workers.size(), 1u);
+  std::vector<pid_t> interpreters = interpreter_processes();
+  ASSERT_EQ(interpreters.size(), 1u);
   ASSERT_EQ(adapter().begin(), 0);
   const std::string line = "0 0 translate\n";
   adapter().cont(line.data(), (int)line.size());
-  recording().armed = true;
   EXPECT_EQ(adapter().cont(kSquare, (int)strlen(kSquare)), 0);
-  kill(workers[0], SIGKILL);
-  const std::string more = "0 200 100 100 rectfill\n";
-  EXPECT_NE(adapter().cont(more.data(), (int)more.size()), 0);
+  kill(interpreters[0], SIGKILL);
+  EXPECT_EQ(adapter().end(), GSDLL_FATAL);
   EXPECT_EQ(recording().Count(GSDLL_SYNC), 1);
-  EXPECT_TRUE(square_drawn(recording()));
-  EXPECT_NE(adapter().end(), 0);
   EXPECT_EQ(adapter().exit(), 0);
-  EXPECT_TRUE(worker_processes().empty());
+  EXPECT_TRUE(interpreters_end());
   ExpectNextConversionWorks();
+}
+
+// A template that dies is replaced at the next conversion, which renders as any other.
+TEST_F(GsdllFailureTest, ATemplateThatDiesIsReplaced) {
+  ExpectNextConversionWorks();
+  std::vector<pid_t> templates = template_processes();
+  ASSERT_FALSE(templates.empty());
+  for (pid_t one : templates) kill(one, SIGKILL);
+  ExpectNextConversionWorks();
+  std::vector<pid_t> now = template_processes();
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_EQ(std::find(templates.begin(), templates.end(), now[0]), templates.end());
+}
+
+// Where no template is wanted, each conversion has a worker of its own, as before.
+TEST_F(GsdllFailureTest, WithoutTemplatesEachConversionHasAWorkerOfItsOwn) {
+  setenv("ORVENT_GS_TEMPLATES", "0", 1);
+  ExpectNextConversionWorks();
+  ExpectNextConversionWorks();
+  unsetenv("ORVENT_GS_TEMPLATES");
 }
 
 TEST_F(GsdllFailureTest, ExitWorksAtEveryStep) {
@@ -192,12 +186,12 @@ TEST_F(GsdllFailureTest, ExitWorksAtEveryStep) {
       EXPECT_EQ(adapter().cont("%!\n0 0 moveto (unfinished", 25), 0);
     }
     EXPECT_EQ(adapter().exit(), 0);
-    // The worker ends by itself, and is gone once the next one starts.
-    EXPECT_TRUE(workers_end());
-    EXPECT_TRUE(directory_entries(scratch.path()).empty());
+    // The interpreter ends by itself, and takes its files with it.
+    EXPECT_TRUE(interpreters_end());
+    EXPECT_TRUE(no_files_left(scratch.path()));
   }
   ExpectNextConversionWorks();
-  EXPECT_TRUE(workers_end());
+  EXPECT_TRUE(interpreters_end());
 }
 
 // A host that lets the system reap its children leaves the adapter nothing to collect; that

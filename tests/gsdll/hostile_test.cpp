@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "adapter_harness.h"
+#include "support/interpreter_processes.h"
 #include "support/test_support.h"
 
 namespace adapter_test {
@@ -75,16 +76,18 @@ TEST_F(GsdllHostileTest, FilesOutsideCannotBeReadWrittenOrRemoved) {
       EXPECT_FALSE(orvent_test::file_exists(c.mustNotExist));
     }
     EXPECT_EQ(orvent_test::read_file(victim), "keep me");
-    EXPECT_TRUE(directory_entries(temp.path()).empty());
+    EXPECT_TRUE(orvent_test::no_files_left(temp.path()));
   }
 }
 
+// Each conversion's interpreter has a temporary directory of its own, inside the directory of
+// its template: made for it, and gone with it.
 TEST_F(GsdllHostileTest, TheTemporaryDirectoryIsTheInstancesOwnAndGoesWithIt) {
   ASSERT_EQ(init_device("-sDEVICE=beos"), 0);
   std::vector<std::string> during = directory_entries(temp.path());
   ASSERT_EQ(during.size(), 1u);
   EXPECT_EQ(during[0].rfind("orvent-gs-", 0), 0u) << during[0];
-  const std::string privateDir = temp.path() + "/" + during[0];
+  const std::string privateDir = temp.path() + "/" + during[0] + "/work";
   // A document may make temporary files, only there, and may read back what it wrote.
   convert("0 0 translate\n",
           "%!\nnull (w) .tempfile dup (written) writestring closefile\n"
@@ -97,8 +100,8 @@ TEST_F(GsdllHostileTest, TheTemporaryDirectoryIsTheInstancesOwnAndGoesWithIt) {
   EXPECT_EQ(tempFile.rfind(privateDir + "/", 0), 0u) << tempFile;
   EXPECT_NE(output.find("=READ=written"), std::string::npos) << output;
   EXPECT_EQ(adapter().exit(), 0);
+  EXPECT_TRUE(orvent_test::no_files_left(temp.path()));
   EXPECT_FALSE(orvent_test::file_exists(tempFile));
-  EXPECT_TRUE(directory_entries(temp.path()).empty());
 }
 
 }  // namespace

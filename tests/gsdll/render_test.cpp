@@ -44,9 +44,8 @@ TEST_F(GsdllRenderTest, DocumentsMatchTheCommandLineWhereverTheFirstLinePutsThem
       {"golfer.eps", "0 0 translate\n", 0, 0, 4096},
       {"golfer.eps", "0 0 translate\n", 0, 0, 1000},
       {"golfer.eps", "-7.000000 66.000000 translate\n", -7, -66, 32767},
-      {"text_graphic_image.pdf", "-0.000000 0.000000 translate\n", 0, 0, 32767},
-      // The PDF interpreter starts its page afresh; the first line must still place it.
-      {"text_graphic_image.pdf", "30.000000 -50.000000 translate\n", 30, 50, 32767},
+      {"text_graphic_image.pdf", "\n", 0, 0, 32767},
+      {"text_graphic_image.pdf", "/FirstPage 1 def\n", 0, 0, 32767},
   };
   orvent_test::TempDir scratch;
   for (const Case& c : cases) {
@@ -83,16 +82,40 @@ TEST_F(GsdllRenderTest, PdfSplitInsideItsMagicIsStillAPdf) {
   EXPECT_EQ(compare(split, whole, 0, 0, 0).beyondTolerance, 0);
 }
 
-TEST_F(GsdllRenderTest, OnlyTheFirstPageOfAManyPagePdfIsRendered) {
+// A PDF's page is the first unless the first line names another, as the interpreter's own
+// /FirstPage; its page count comes first, and pages beyond it give none.
+TEST_F(GsdllRenderTest, OnePageOfAManyPagePdfIsRenderedAndItsPagesAreCounted) {
   orvent_test::TempDir scratch;
   std::string pdf = scratch.file("three.pdf");
+  // Page N has a square N * 100 points from the left.
   orvent_test::ProgramResult made = orvent_test::run_program(
       {"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-o", pdf,
-       "-c", "1 1 3 { pop 0 0 moveto 100 100 lineto stroke showpage } for"});
+       "-c", "1 1 3 { 100 mul 0 100 100 rectfill showpage } for"});
   ASSERT_EQ(made.status, 0) << made.err;
-  Image image = Render("-sDEVICE=beos", "0 0 translate\n", orvent_test::read_file(pdf));
-  ASSERT_TRUE(image.Valid());
-  EXPECT_EQ(recording().Count(GSDLL_PAGE), 1);
+  struct Case {
+    const char* line;
+    int pages;    // PAGE messages
+    int squareX;  // where the page's square is, -1 for no page
+  } cases[] = {
+      {"\n", 1, 100},
+      {"/FirstPage 2 def\n", 1, 200},
+      {"/FirstPage 3 def /LastPage 3 def\n", 1, 300},
+      {"/FirstPage 4 def\n", 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Image image = Render("-sDEVICE=beos", c.line, orvent_test::read_file(pdf));
+    EXPECT_EQ(recording().Count(GSDLL_PAGE), c.pages);
+    EXPECT_EQ(recording().Count(GSDLL_DOCUMENT_PAGES, 3), 1);
+    EXPECT_EQ(recording().First(GSDLL_DOCUMENT_PAGES) < recording().First(GSDLL_PAGE),
+              c.pages > 0);
+    if (c.squareX < 0) continue;
+    ASSERT_TRUE(image.Valid());
+    auto at = [&](int x, int y) { return image.rgb[((size_t)y * image.width + x) * 3]; };
+    int bottomRow = image.height - 1 - 50;
+    EXPECT_EQ(at(c.squareX + 50, bottomRow), 0);
+    EXPECT_EQ(at((c.squareX % 300) + 150, bottomRow), 255);
+  }
 }
 
 // Text, then a thick diagonal stroke; the text-only devices smooth the first and not the

@@ -1,7 +1,10 @@
 // build/translate against build/Orvent: its listing, Identify and Translate on real files, and
 // its usage text.
+#include <stdio.h>
+
 #include <gtest/gtest.h>
 
+#include "support/expected_identity.h"
 #include "translate_program.h"
 
 namespace {
@@ -13,8 +16,12 @@ using host_test::run_translate;
 using host_test::sample_bitmap;
 using host_test::sample_postscript;
 using host_test::starts_with;
+using orvent_test::ExpectedFormat;
+using orvent_test::kExpectedBitmap;
+using orvent_test::kExpectedPostScript;
 using orvent_test::read_file;
 using orvent_test::TempDir;
+using orvent_test::type_code_text;
 using orvent_test::write_file;
 
 // The rows of one table in the listing: the lines after its title and column heads.
@@ -31,14 +38,25 @@ std::vector<std::string> table_rows(const std::string& listing, const std::strin
   return rows;
 }
 
+// As the listing and -I print a quality or capability.
+std::string hundredths(float value) {
+  char text[16];
+  snprintf(text, sizeof(text), "%.2f", value);
+  return text;
+}
+
+void expect_listed_row(const std::string& row, const ExpectedFormat& expected) {
+  for (const std::string& part :
+       {type_code_text(expected.type), type_code_text(expected.group), hundredths(expected.quality),
+        hundredths(expected.capability), std::string(expected.mime), std::string(expected.name)})
+    EXPECT_TRUE(contains(row, part)) << row << " lacks " << part;
+}
+
 void expect_orvent_rows(const std::vector<std::string>& rows) {
   ASSERT_EQ(rows.size(), 2u);
-  for (const char* part :
-       {"'EPS '", "'bits'", "0.60", "application/postscript", "(Encapsulated) PostScript"})
-    EXPECT_TRUE(contains(rows[0], part)) << rows[0] << " lacks " << part;
-  for (const char* part : {"'bits'", "0.90", "0.10", "image/x-be-bitmap", "Be Bitmap format"})
-    EXPECT_TRUE(contains(rows[1], part)) << rows[1] << " lacks " << part;
-  EXPECT_FALSE(contains(rows[1], "'EPS '"));
+  expect_listed_row(rows[0], kExpectedPostScript);
+  expect_listed_row(rows[1], kExpectedBitmap);
+  EXPECT_FALSE(contains(rows[1], type_code_text(kExpectedPostScript.type)));
 }
 
 TEST(HostListTest, PrintsTheAddOnsIdentityAndBothTables) {
@@ -49,7 +67,8 @@ TEST(HostListTest, PrintsTheAddOnsIdentityAndBothTables) {
   EXPECT_EQ(lines[0], "name: Orvent");
   EXPECT_TRUE(starts_with(lines[1], "info: ")) << lines[1];
   EXPECT_TRUE(contains(lines[1], "Dozud Ivuredov")) << lines[1];
-  EXPECT_EQ(lines[2], "version: 0.31");
+  EXPECT_EQ(lines[2],
+            "version: " + orvent_test::shown_version(orvent_test::addon_version(), "%.2f"));
   expect_orvent_rows(table_rows(result.out, "input formats"));
   expect_orvent_rows(table_rows(result.out, "output formats"));
   EXPECT_EQ(result.err, "");
@@ -64,18 +83,18 @@ struct IdentifyCase {
   std::vector<std::string> outLines;  // exactly these, when the file is claimed
 };
 
-const std::vector<std::string> kBitmapInfo = {"type: 'bits'",
-                                              "group: 'bits'",
-                                              "quality: 0.90",
-                                              "capability: 0.10",
-                                              "name: B_TRANSLATOR_BITMAP",
-                                              "MIME: image/x-be-bitmap"};
-const std::vector<std::string> kPostScriptInfo = {"type: 'EPS '",
-                                                  "group: 'bits'",
-                                                  "quality: 0.60",
-                                                  "capability: 0.60",
-                                                  "name: (Encapsulated) PostScript",
-                                                  "MIME: application/postscript"};
+// What -I prints for a file identified as this kind.
+std::vector<std::string> identified_lines(const ExpectedFormat& expected) {
+  return {"type: " + type_code_text(expected.type),
+          "group: " + type_code_text(expected.group),
+          "quality: " + hundredths(expected.quality),
+          "capability: " + hundredths(expected.capability),
+          "name: " + std::string(expected.identifiedName),
+          "MIME: " + std::string(expected.mime)};
+}
+
+const std::vector<std::string> kBitmapInfo = identified_lines(kExpectedBitmap);
+const std::vector<std::string> kPostScriptInfo = identified_lines(kExpectedPostScript);
 const std::string kWithLibrary = host_test::fake_library_entry();
 
 TEST(HostIdentifyTest, PrintsWhatIdentifySaysOrThatNoTranslatorClaimsTheFile) {

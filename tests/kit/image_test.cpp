@@ -1,9 +1,12 @@
-// load_add_on, get_image_symbol and unload_add_on on a tiny add-on built beside this test.
+// load_add_on, get_image_symbol, unload_add_on and find_image_directory on a tiny add-on built
+// beside this test.
 #include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +52,11 @@ class LoadedAddOn {
     if (fImage > 0) unload_add_on(fImage);
   }
   image_id Image() const { return fImage; }
+  // The add-on's symbol of that name and type, or null.
+  void* Symbol(const char* name, int32 type) const {
+    void* location = nullptr;
+    return get_image_symbol(fImage, name, type, &location) == B_OK ? location : nullptr;
+  }
   status_t Unload() {
     status_t status = unload_add_on(fImage);
     fImage = 0;
@@ -102,12 +110,10 @@ TEST(ImageTest, SymbolsByNameAndType) {
 TEST(ImageTest, SymbolsLeadToTheCodeAndData) {
   LoadedAddOn addOn;
   ASSERT_GT(addOn.Image(), 0) << add_on_error_text();
-  void* function = nullptr;
-  void* variable = nullptr;
-  ASSERT_EQ(get_image_symbol(addOn.Image(), "kit_test_function", B_SYMBOL_TYPE_TEXT, &function),
-            B_OK);
-  ASSERT_EQ(get_image_symbol(addOn.Image(), "kit_test_variable", B_SYMBOL_TYPE_DATA, &variable),
-            B_OK);
+  void* function = addOn.Symbol("kit_test_function", B_SYMBOL_TYPE_TEXT);
+  void* variable = addOn.Symbol("kit_test_variable", B_SYMBOL_TYPE_DATA);
+  ASSERT_NE(function, nullptr);
+  ASSERT_NE(variable, nullptr);
   EXPECT_EQ(reinterpret_cast<test_function>(function)(5), 22);
   EXPECT_EQ(*static_cast<int32*>(variable), 4242);
 }
@@ -202,6 +208,65 @@ TEST(ImageTest, RelativePathsLoad) {
   if (image > 0) {
     EXPECT_EQ(unload_add_on(image), B_OK);
   }
+}
+
+std::string real_path(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) != nullptr ? resolved : "";
+}
+
+std::string image_directory(const void* address, status_t* status) {
+  char path[PATH_MAX];
+  *status = find_image_directory(address, path, sizeof(path));
+  return *status == B_OK ? path : "";
+}
+
+// Code and data alike lead to the directory of the file that holds them, the kit's own too.
+TEST(ImageDirectoryTest, IsTheDirectoryOfTheFileThatHoldsTheAddress) {
+  LoadedAddOn addOn;
+  ASSERT_GT(addOn.Image(), 0) << add_on_error_text();
+  std::string addOnDirectory = real_path(KIT_TEST_ADD_ON_DIR);
+  std::string kitDirectory = real_path(orvent_test::build_dir() + "/lib");
+  ASSERT_FALSE(addOnDirectory.empty());
+  ASSERT_NE(addOnDirectory, kitDirectory);
+  status_t status;
+  for (const void* address : {addOn.Symbol("kit_test_function", B_SYMBOL_TYPE_TEXT),
+                              addOn.Symbol("kit_test_variable", B_SYMBOL_TYPE_DATA)}) {
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(image_directory(address, &status), addOnDirectory);
+  }
+  EXPECT_EQ(image_directory(reinterpret_cast<const void*>(&load_add_on), &status), kitDirectory);
+}
+
+TEST(ImageDirectoryTest, LinksAreResolved) {
+  TempDir scratch;
+  ASSERT_EQ(symlink(kAddOn.c_str(), scratch.file("linked.so").c_str()), 0);
+  image_id image = load_add_on(scratch.file("linked.so").c_str());
+  ASSERT_GT(image, 0) << add_on_error_text();
+  void* function = nullptr;
+  ASSERT_EQ(get_image_symbol(image, "kit_test_function", B_SYMBOL_TYPE_TEXT, &function), B_OK);
+  status_t status;
+  EXPECT_EQ(image_directory(function, &status), real_path(KIT_TEST_ADD_ON_DIR));
+  EXPECT_EQ(unload_add_on(image), B_OK);
+}
+
+TEST(ImageDirectoryTest, NoFileHoldsTheAddressOrThePathDoesNotFit) {
+  int onTheStack = 0;
+  status_t status;
+  EXPECT_EQ(image_directory(&onTheStack, &status), "");
+  EXPECT_EQ(status, B_ENTRY_NOT_FOUND);
+  EXPECT_EQ(image_directory(nullptr, &status), "");
+  EXPECT_EQ(status, B_ENTRY_NOT_FOUND);
+
+  const void* kit = reinterpret_cast<const void*>(&load_add_on);
+  std::string expected = image_directory(kit, &status);
+  ASSERT_EQ(status, B_OK);
+  std::vector<char> path(expected.size() + 1, 'x');
+  EXPECT_EQ(find_image_directory(kit, path.data(), (int32)path.size()), B_OK);
+  EXPECT_EQ(std::string(path.data()), expected);
+  EXPECT_EQ(find_image_directory(kit, path.data(), (int32)expected.size()), B_BUFFER_OVERFLOW);
+  EXPECT_EQ(find_image_directory(kit, nullptr, 10), B_BAD_VALUE);
+  EXPECT_EQ(find_image_directory(kit, path.data(), 0), B_BAD_VALUE);
 }
 
 }  // namespace

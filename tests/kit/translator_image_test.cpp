@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <TranslatorFormats.h>
 #include <TranslatorImage.h>
 
+#include "support/expected_identity.h"
 #include "support/test_support.h"
 
 namespace {
@@ -17,7 +17,6 @@ namespace {
 using orvent_test::contents;
 
 constexpr uint32 kFakeType = 'FAKE';
-constexpr uint32 kEpsFormat = 'EPS ';
 
 const char* const kExportedNames[] = {"translatorName", "translatorInfo", "translatorVersion",
                                       "inputFormats",   "outputFormats",  "Identify",
@@ -161,20 +160,20 @@ TEST(TranslatorImageTest, LoadsTheRealAddOn) {
       << "missing " << (image.MissingName() ? image.MissingName() : "nothing") << ": "
       << add_on_error_text();
   EXPECT_STREQ(image.Name(), "Orvent");
-  EXPECT_EQ(image.Version(), 31);
+  EXPECT_EQ(image.Version(), orvent_test::addon_version());
   EXPECT_GT(strlen(image.Info()), 0u);
   ASSERT_EQ(TranslatorImage::CountFormats(image.InputFormats()), 2);
   ASSERT_EQ(TranslatorImage::CountFormats(image.OutputFormats()), 2);
   for (const translation_format* table : {image.InputFormats(), image.OutputFormats()}) {
-    EXPECT_EQ(table[0].type, kEpsFormat);
-    EXPECT_EQ(table[1].type, (uint32)B_TRANSLATOR_BITMAP);
+    orvent_test::expect_table_row(table[0], orvent_test::kExpectedPostScript);
+    orvent_test::expect_table_row(table[1], orvent_test::kExpectedBitmap);
   }
   // A bitmap stream needs no Ghostscript to be recognised.
   BMallocIO source;
   fill(&source, std::string("bits") + std::string(28, '\0'));
   translator_info info;
   EXPECT_EQ(image.Identify(&source, nullptr, nullptr, &info, 0), B_OK);
-  EXPECT_EQ(info.type, (uint32)B_TRANSLATOR_BITMAP);
+  orvent_test::expect_identified(info, orvent_test::kExpectedBitmap);
   EXPECT_EQ(image.Unload(), B_OK);
 }
 

@@ -166,18 +166,19 @@ TEST(Application, NeedsADisplayAndAnApplicationSignature) {
 // A window without a display still holds its views, calls their hooks in order and runs
 // their messages on its own thread.
 TEST(WindowWithoutDisplay, AttachesViewsAndDeliversTheirMessages) {
-  struct Hooked : BView {
+  class Hooked : public BView {
+   public:
     Hooked(const char* name, std::vector<std::string>* log)
         : BView(BRect(0, 0, 10, 10), name, B_FOLLOW_NONE, 0), fLog(log) {}
     void AttachedToWindow() override { fLog->push_back(std::string("attached ") + Name()); }
     void AllAttached() override { fLog->push_back(std::string("all ") + Name()); }
     void MessageReceived(BMessage* message) override {
-      threadSeen = find_thread(nullptr);
-      got = message->what;
+      fThreadSeen = find_thread(nullptr);
+      fGot = message->what;
     }
     std::vector<std::string>* fLog;
-    std::atomic<uint32> got{0};
-    std::atomic<thread_id> threadSeen{0};
+    std::atomic<uint32> fGot{0};
+    std::atomic<thread_id> fThreadSeen{0};
   };
   std::vector<std::string> log;
   BWindow* window = new BWindow(BRect(0, 0, 50, 50), "headless", B_TITLED_WINDOW, 0);
@@ -192,9 +193,9 @@ TEST(WindowWithoutDisplay, AttachesViewsAndDeliversTheirMessages) {
   EXPECT_EQ(child->Window(), window);
   window->Show();
   BMessenger(child).SendMessage('hi  ');
-  for (int i = 0; i < 200 && child->got == 0; i++) snooze(10000);
-  EXPECT_EQ(child->got, (uint32)'hi  ');
-  EXPECT_EQ(child->threadSeen, window->Thread());
+  for (int i = 0; i < 200 && child->fGot == 0; i++) snooze(10000);
+  EXPECT_EQ(child->fGot, (uint32)'hi  ');
+  EXPECT_EQ(child->fThreadSeen, window->Thread());
   window->Lock();
   window->Quit();
 }

@@ -22,13 +22,14 @@ class DeletionWatcher : public BLooper {
   bool QuitRequested() override { return fAllowQuit; }
   void MessageReceived(BMessage* message) override {
     if (message->what == 'allw') fAllowQuit = true;
-    received++;
+    fReceived++;
   }
-  std::atomic<int> received{0};
+  int Received() const { return fReceived; }
 
  private:
   std::atomic<bool>* fDeleted;
   bool fAllowQuit;
+  std::atomic<int> fReceived{0};
 };
 
 bool wait_until(const std::atomic<bool>& flag) {
@@ -70,7 +71,7 @@ TEST(Looper, QuitRequestedDecidesWhetherQuitRequestEndsIt) {
   looper->Run();
   ASSERT_EQ(messenger.SendMessage(B_QUIT_REQUESTED), B_OK);
   ASSERT_EQ(messenger.SendMessage('ping'), B_OK);
-  for (int i = 0; i < 200 && looper->received == 0; i++) snooze(10000);
+  for (int i = 0; i < 200 && looper->Received() == 0; i++) snooze(10000);
   EXPECT_FALSE(deleted) << "a refused quit request must leave the looper running";
   ASSERT_EQ(messenger.SendMessage('allw'), B_OK);
   ASSERT_EQ(messenger.SendMessage(B_QUIT_REQUESTED), B_OK);
@@ -97,9 +98,10 @@ TEST(Messenger, NeedsAHandlerThatBelongsToALooper) {
 }
 
 TEST(Looper, RefusesHandlersOfOthersAndDropsMessagesForHandlersThatLeft) {
-  struct Counting : BHandler {
-    std::atomic<int> count{0};
-    void MessageReceived(BMessage*) override { count++; }
+  class Counting : public BHandler {
+   public:
+    std::atomic<int> fCount{0};
+    void MessageReceived(BMessage*) override { fCount++; }
   };
   MessageRecorder* first = new MessageRecorder;
   MessageRecorder* second = new MessageRecorder;
@@ -112,7 +114,7 @@ TEST(Looper, RefusesHandlersOfOthersAndDropsMessagesForHandlersThatLeft) {
   first->RemoveHandler(&handler);
   first->Run();
   first->Settle();
-  EXPECT_EQ(handler.count, 0);
+  EXPECT_EQ(handler.fCount, 0);
   kit_ui_test::quit_looper(first);
   delete second;  // never run: deleting it directly is allowed
 }

@@ -1,4 +1,4 @@
-#include "picture_file.h"
+#include "kit_ui/picture_file.h"
 
 #include <png.h>
 #include <stdio.h>

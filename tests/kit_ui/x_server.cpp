@@ -1,4 +1,4 @@
-#include "x_server.h"
+#include "kit_ui/x_server.h"
 
 #include <X11/Xatom.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "picture_file.h"
+#include "kit_ui/picture_file.h"
 
 namespace kit_ui_test {
 

@@ -32,6 +32,8 @@ using orvent_test::write_file;
 
 std::string env(const char* name) { return getenv(name); }
 
+int answer_nothing(int, char*, unsigned long) { return 0; }
+
 TEST(GsBindingTest, LibraryIsLoadedOnceWithItsEntryPoints) {
   EXPECT_EXIT(
       {
@@ -42,16 +44,29 @@ TEST(GsBindingTest, LibraryIsLoadedOnceWithItsEntryPoints) {
         CHILD_CHECK(first > 0);
         CHILD_CHECK(init_lib() == 0);
         CHILD_CHECK(libgs_image == first);
-        CHILD_CHECK(_gsdll_revision && _gsdll_init && _gsdll_execute_begin && _gsdll_execute_cont &&
-                    _gsdll_execute_end && _gsdll_exit && _gsdll_lock_device && _gsdll_draw);
         FakeControl fake;
         CHILD_CHECK(fake.Load());
-        // The wrappers hand their arguments over and the results back.
-        CHILD_CHECK(s_gsdll_execute_cont("abc", 3) == 0);
-        CHILD_CHECK(fake.Fed() == "abc");
+        fake.reset();
+        // Each wrapper reaches its own entry point, hands the arguments over and the result
+        // back; the fake logs every call but revision's.
         const char* product = nullptr;
         CHILD_CHECK(s_gsdll_revision(&product, nullptr, nullptr, nullptr) == 0);
         CHILD_CHECK(std::string(product) == "Fake Ghostscript");
+        char device[] = "-sDEVICE=beos";
+        char* argv[2];
+        argv[0] = device;
+        argv[1] = nullptr;
+        CHILD_CHECK(s_gsdll_init(answer_nothing, nullptr, 1, argv) == 0);
+        CHILD_CHECK(s_gsdll_execute_begin() == 0);
+        CHILD_CHECK(s_gsdll_execute_cont("abc", 3) == 0);
+        CHILD_CHECK(fake.Fed() == "abc");
+        CHILD_CHECK(s_gsdll_execute_end() == 0);
+        CHILD_CHECK(s_gsdll_lock_device(nullptr, 1) == 0);
+        // The fake refuses to draw a device that is not its own, after logging the call.
+        CHILD_CHECK(s_gsdll_draw(nullptr, nullptr, BRect(0, 0, 1, 1), BRect(1, 2, 3, 4)) == -1);
+        CHILD_CHECK(s_gsdll_exit() == 0);
+        CHILD_CHECK(std::string(fake.log()) ==
+                    "init -sDEVICE=beos\nbegin\ncont 3\nend\nlock 1\ndraw 1 2 3 4\nexit\n");
         _exit(0);
       },
       testing::ExitedWithCode(0), "");

@@ -1,4 +1,5 @@
-// The renderer against the fake library: device choice, geometry, the callback, failures.
+// The renderer against the fake library: device choice, the first line, which page is taken
+// and at what size, what the host is told, failures.
 #include <sys/resource.h>
 
 #include <cmath>
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "render/conversion_state.h"
+#include "render/render_request.h"
 #include "support/bitmap_stream.h"
+#include "support/failing_stream.h"
 #include "support/recording_stream.h"
 #include "tests/render/render_fixture.h"
 
@@ -18,6 +21,8 @@ namespace {
 
 using orvent_test::bitmap_header_bytes;
 using orvent_test::StreamHeader;
+
+constexpr char kPageOne[] = "/FirstPage 1 def /LastPage 1 def";
 
 std::string pixel_bytes(uint32_t value) {
   return std::string(reinterpret_cast<const char*>(&value), 4);
@@ -37,9 +42,14 @@ std::string header_for(int width, int height) {
   return bitmap_header_bytes(header);
 }
 
+int32 told_count(const BMessage& message) {
+  int32 count = -1;
+  return message.FindInt32(kDocumentCountField, &count) == B_OK ? count : -2;
+}
+
 TEST_F(RenderTest, DeviceAndArgumentsFollowTheSettings) {
   struct Case {
-    int32 resample, text_only;
+    int32 resample, textOnly;
     const char* device;
   };
   const Case cases[] = {
@@ -49,7 +59,7 @@ TEST_F(RenderTest, DeviceAndArgumentsFollowTheSettings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device);
     fake.reset();
-    SetSettings(c.resample, c.text_only);
+    SetSettings(c.resample, c.textOnly);
     ASSERT_EQ(Convert("%!PS\n").status, B_OK);
     EXPECT_EQ(fake.Count(std::string("init gs -sDEVICE=") + c.device +
                          " -dDEVICEXRESOLUTION=96      -dDEVICEYRESOLUTION=96      "
@@ -58,30 +68,58 @@ TEST_F(RenderTest, DeviceAndArgumentsFollowTheSettings) {
   }
 }
 
-// The worked example: a box of 100 by 200 on a 792-high page.
-TEST_F(RenderTest, BoxIsCarriedToTheTopLeftAndCutOutExactly) {
+// The box becomes the device's page, as `gs -dEPSCrop` makes it, and the picture is that
+// page: here the fake plays the interpreter that took the new size.
+TEST_F(RenderTest, TheBoxBecomesThePageAndThePageThePicture) {
   std::string document = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 10 20 110 220\n%%EndComments\nshowpage\n";
+  fake.configure(nullptr, nullptr, "size=100x200,page");
   Conversion c = Convert(document);
   ASSERT_EQ(c.status, B_OK) << c.err;
   EXPECT_EQ(c.err, "");
+  EXPECT_EQ(FirstLine(), std::string(kPageOne) +
+                             " << /PageSize [100 200] /HWResolution [72 72] >> setpagedevice "
+                             "-10.000000 -20.000000 translate");
+  EXPECT_EQ(fake.Fed().substr(FirstLine().size() + 1), document);
   ASSERT_EQ(c.out.size(), 80032u);
   EXPECT_EQ(c.out.substr(0, 32), header_for(100, 200));
-  EXPECT_EQ(fake.Fed(), "-10.000000 572.000000 translate\n" + document);
-  // The picture is the device's top-left 100 x 200 pixels, every one opaque.
   for (int y : {0, 1, 100, 199})
     for (int x : {0, 1, 50, 99}) {
       SCOPED_TRACE(testing::Message() << x << "," << y);
       EXPECT_EQ(orvent_test::pixel_at(c.out, 100, x, y), device_pixel(x, y));
     }
   EXPECT_EQ(fake.Count("draw 0 0 99 199"), 1);
-  EXPECT_EQ(g_view, nullptr);
+  EXPECT_EQ(g_conversion, nullptr);
 }
 
-TEST_F(RenderTest, FractionalBoxIsRoundedUp) {
-  Conversion c = Convert("%!PS\n%%BoundingBox: 0.5 0.5 10.2 10.2\n");
-  ASSERT_EQ(c.status, B_OK);
-  EXPECT_EQ(c.out.substr(0, 32), header_for(10, 10));
-  EXPECT_EQ(fake.Fed().substr(0, fake.Fed().find('\n')), "-0.500000 781.799988 translate");
+TEST_F(RenderTest, FirstLineFollowsTheBoxAndTheResolution) {
+  struct Case {
+    const char* label;
+    const char* box;  // null for none
+    float resolution;  // 0 for none asked
+    int32 page;        // 0 for none asked
+    const char* line;
+  };
+  const Case cases[] = {
+      {"no box", nullptr, 0, 0, ""},
+      {"fractions", "0.5 0.5 10.2 10.2", 0, 0,
+       " << /PageSize [9.7 9.7] /HWResolution [72 72] >> setpagedevice "
+       "-0.500000 -0.500000 translate"},
+      {"a box at 150 dpi", "7 31 577 726", 150, 0,
+       " << /PageSize [570 695] /HWResolution [150 150] >> setpagedevice "
+       "-7.000000 -31.000000 translate"},
+      {"no box at 150 dpi", nullptr, 150, 0, " << /HWResolution [150 150] >> setpagedevice"},
+      {"72 asked is no change", nullptr, 72, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fake.reset();
+    BMessage extension;
+    if (c.resolution != 0) extension.AddFloat(kResolutionField, c.resolution);
+    std::string document = "%!PS\n";
+    if (c.box != nullptr) document += std::string("%%BoundingBox: ") + c.box + "\n";
+    ASSERT_EQ(Convert(document, nullptr, &extension).status, B_OK);
+    EXPECT_EQ(FirstLine(), kPageOne + std::string(c.line));
+  }
 }
 
 TEST_F(RenderTest, DocumentIsFedInPiecesOfAtMost32767Bytes) {
@@ -96,58 +134,91 @@ TEST_F(RenderTest, DocumentIsFedInPiecesOfAtMost32767Bytes) {
   EXPECT_LT(log.find("end"), log.rfind("exit"));
 }
 
-TEST_F(RenderTest, WholePageWithoutABox) {
+TEST_F(RenderTest, WithoutABoxThePictureIsTheWholeDevicePage) {
   Conversion c = Convert("%!PS\n/x 1 def\nshowpage\n");
   ASSERT_EQ(c.status, B_OK);
   ASSERT_EQ(c.out.size(), 32u + 4u * 612 * 792);
   EXPECT_EQ(c.out.substr(0, 32), header_for(612, 792));
-  double dx = 1, dy = 1;
-  ASSERT_EQ(sscanf(fake.Fed().c_str(), "%lf %lf translate\n", &dx, &dy), 2);
-  EXPECT_EQ(dx, 0);
-  EXPECT_EQ(dy, 0);
+  EXPECT_EQ(FirstLine(), kPageOne);
   EXPECT_EQ(orvent_test::pixel_at(c.out, 612, 611, 791), device_pixel(611, 791));
 }
 
-TEST_F(RenderTest, OnlyTheFirstPageOrSyncReachesTheBitmap) {
+// The page asked for is taken at the size the device has then, and ends the document.
+TEST_F(RenderTest, ThePageAskedForIsTakenAndEndsTheDocument) {
+  fake.configure(nullptr, nullptr, "size=10x10,page,size=20x30,page,size=40x40,page,page");
+  BMessage extension;
+  extension.AddInt32(kDocumentIndexField, 2);
+  Conversion c = Convert("%!PS\n", nullptr, &extension);
+  ASSERT_EQ(c.status, B_OK) << c.err;
+  EXPECT_EQ(FirstLine(), "/FirstPage 2 def /LastPage 2 def");
+  EXPECT_EQ(c.out.substr(0, 32), header_for(20, 30));
+  EXPECT_EQ(fake.Count("draw 0 0 19 29"), 1);
+  EXPECT_EQ(fake.Count("page taken as the last"), 1);
+  EXPECT_EQ(told_count(extension), -2);  // no count was given, and the rest did not run
+}
+
+TEST_F(RenderTest, ThePageCountIsToldWhereItCanBe) {
+  struct Case {
+    const char* label;
+    std::string document;
+    const char* messages;
+    int32 page;
+    status_t status;
+    int32 count;  // -2: none told
+    const char* message;
+  };
+  const Case cases[] = {
+      {"the comment's count", "%!PS\n%%Pages: 7\n", "page", 1, B_OK, 7, ""},
+      {"a PDF's own count", "%PDF-1.4\n", "pages=36,page", 1, B_OK, 36, ""},
+      {"a PDF page beyond the count", "%PDF-1.4\n", "pages=36", 40, B_BAD_INDEX, 36,
+       "Orvent: There is no page 40: the document has 36 pages\n"},
+      {"a PDF that yields no page", "%PDF-1.4\n",
+       "say=   **** This file requires a password for access.,pages=0", 1, B_ILLEGAL_DATA, 0,
+       "Orvent: The document yields no page: This file requires a password for access.\n"},
+      {"a PostScript page beyond what it showed", "%!PS\n", "page,page,sync", 3, B_BAD_INDEX, 2,
+       "Orvent: There is no page 3: the document has 2 pages\n"},
+      {"beyond the comment's count", "%!PS\n%%Pages: 1\n", "page,sync", 2, B_BAD_INDEX, 1,
+       "Orvent: There is no page 2: the document has 1 page\n"},
+      // Drawing without showing a page makes one page: the one the end shows.
+      {"a document that shows no page", "%!PS\n", "sync", 1, B_OK, 1, ""},
+      {"no page two of it", "%!PS\n", "sync", 2, B_ILLEGAL_DATA, 0,
+       "Orvent: The document yields no page\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fake.reset();
+    fake.configure(nullptr, nullptr, c.messages);
+    BMessage extension;
+    extension.AddInt32(kDocumentIndexField, c.page);
+    Conversion result = Convert(c.document, nullptr, &extension);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(told_count(extension), c.count);
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(result.out.size(), c.status == B_OK ? 32u + 4u * 612 * 792 : 0u);
+  }
+}
+
+TEST_F(RenderTest, OnlyThePageAskedForReachesTheBitmap) {
   fake.configure(nullptr, nullptr, "sync,page,page,sync");
-  ASSERT_EQ(Convert("%!PS\n%%BoundingBox: 0 0 4 4\n").status, B_OK);
-  EXPECT_EQ(fake.Count("draw 0 0 3 3"), 1);
+  ASSERT_EQ(Convert("%!PS\n").status, B_OK);
+  EXPECT_EQ(fake.Count("draw 0 0 611 791"), 1);
   EXPECT_EQ(fake.Count("lock 1"), 1);
   EXPECT_EQ(fake.Count("lock 0"), 1);
+  EXPECT_EQ(fake.Count("page taken as the last"), 1);
 }
 
-// A box larger than the device asks the library to draw beyond its pixels: only what the
-// device has reaches the picture, and the rest stays blank.
-TEST_F(RenderTest, DrawBeyondTheDeviceKeepsOnlyTheDevicesPixels) {
-  fake.configure(nullptr, "40x30", nullptr);
-  Conversion c = Convert("%!PS\n%%BoundingBox: 0 -20 50 30\n");  // 50 x 50 on a 40 x 30 device
-  ASSERT_EQ(c.status, B_OK);
-  ASSERT_EQ(c.out.size(), 32u + 4u * 50 * 50);
-  EXPECT_EQ(fake.Count("draw 0 0 49 49"), 1);
-  EXPECT_EQ(orvent_test::pixel_at(c.out, 50, 39, 29), device_pixel(39, 29));
-  EXPECT_EQ(orvent_test::pixel_at(c.out, 50, 40, 0), pixel_bytes(0xFF000000u));
-  EXPECT_EQ(orvent_test::pixel_at(c.out, 50, 0, 30), pixel_bytes(0xFF000000u));
-  EXPECT_EQ(orvent_test::pixel_at(c.out, 50, 49, 49), pixel_bytes(0xFF000000u));
-}
-
-TEST_F(RenderTest, NoPageMeansBlankPixelsThatAreStillOpaque) {
-  fake.configure(nullptr, nullptr, "");
-  Conversion c = Convert("%!PS\n%%BoundingBox: 0 0 3 2\n");
-  ASSERT_EQ(c.status, B_OK);
-  ASSERT_EQ(c.out.size(), 32u + 24u);
-  for (int i = 0; i < 6; i++) EXPECT_EQ(c.out.substr(32 + 4 * i, 4), pixel_bytes(0xFF000000u));
-}
-
-TEST_F(RenderTest, StdinGetsOneCarriageReturnAndUnknownMessagesAreOnlyReported) {
-  fake.configure(nullptr, nullptr, "stdin,8,poll,page");
-  Conversion c = Convert("%!PS\n%%BoundingBox: 0 0 2 2\n");
+TEST_F(RenderTest, StdinGetsOneCarriageReturnThenTheEndAndUnknownMessagesAreOnlyReported) {
+  fake.configure(nullptr, nullptr, "stdin,stdin,8,poll,page");
+  Conversion c = Convert("%!PS\n");
   ASSERT_EQ(c.status, B_OK);
   EXPECT_EQ(fake.Count("stdin answered 1: 13 "), 1);
+  EXPECT_EQ(fake.Count("stdin answered 0: "), 1);
   EXPECT_EQ(c.stdout, "Orvent: Callback: Unknown message 8\n");
-  EXPECT_EQ(fake.Count("draw 0 0 1 1"), 1);
+  EXPECT_EQ(fake.Count("draw 0 0 611 791"), 1);
 }
 
-// A document's own errors leave what it drew; a stopped or lost interpreter leaves nothing.
+// An error before the page fails the conversion in the interpreter's words; one after it
+// keeps the page; a stopped or lost interpreter, or one past a limit, leaves nothing.
 TEST_F(RenderTest, HowTheFeedEndedDecidesTheResult) {
   struct Case {
     const char* messages;
@@ -155,21 +226,30 @@ TEST_F(RenderTest, HowTheFeedEndedDecidesTheResult) {
     const char* message;
   };
   const Case cases[] = {
-      {"page,result=-1", B_OK, ""},
-      {"page,result=-106", B_OK, ""},
-      {"sync,result=-19", B_TIMED_OUT, "Orvent: The document ran past the time limit and was stopped\n"},
+      {"say=Unrecoverable error: undefined in bar,result=-21", B_ILLEGAL_DATA,
+       "Orvent: /undefined in bar\n"},
+      {"result=-21", B_ILLEGAL_DATA, "Orvent: The document could not be interpreted\n"},
+      {"page,say=Unrecoverable error: undefined in bar,result=-21", B_OK, ""},
+      {"sync,result=-19", B_TIMED_OUT,
+       "Orvent: The document ran past the time limit and was stopped\n"},
       {"result=-100", B_ERROR, "Orvent: The interpreter stopped before the end of the document\n"},
+      {"result=-25", B_NO_MEMORY,
+       "Orvent: The document needs more memory than the limit of 2048 MiB "
+       "(ORVENT_GS_MEMORY_LIMIT)\n"},
+      {"result=-200", B_FILE_TOO_LARGE,
+       "Orvent: The document wrote more temporary files than the limit of 256 MiB "
+       "(ORVENT_GS_TEMP_LIMIT)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.messages);
     fake.reset();
     fake.configure(nullptr, nullptr, c.messages);
-    Conversion result = Convert("%!PS\n%%BoundingBox: 0 0 2 2\n");
+    Conversion result = Convert("%!PS\n");
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.err, c.message);
-    EXPECT_EQ(result.out.size(), c.status == B_OK ? 48u : 0u);
+    EXPECT_EQ(result.out.size(), c.status == B_OK ? 32u + 4u * 612 * 792 : 0u);
     EXPECT_EQ(fake.Count("exit"), 1);
-    EXPECT_EQ(g_view, nullptr);
+    EXPECT_EQ(g_conversion, nullptr);
   }
 }
 
@@ -194,85 +274,129 @@ TEST_F(RenderTest, MissingSizeEndsTheInstanceAndTheNextConversionWorks) {
   EXPECT_EQ(Convert("%!PS\n%%BoundingBox: 0 0 1 1\n").status, B_OK);
 }
 
-TEST_F(RenderTest, BoxesThatGiveNoPictureAreRefusedCleanly) {
+// Nothing is started for a request or a box that makes no picture.
+TEST_F(RenderTest, RequestsAndBoxesThatGiveNoPictureAreRefusedBeforeAnythingStarts) {
   struct Case {
+    const char* label;
     const char* box;
+    int32 page;      // 0 for none asked
+    float resolution;  // 0 for none asked
+    BRect rect;      // invalid for none asked
+    status_t status;
     const char* message;
   };
+  const BRect none;
   const Case cases[] = {
-      {"10 10 10 10", "Orvent: Bounding box gives no picture (0 by 0 pixels)\n"},
-      {"100 100 10 10", "Orvent: Bounding box gives no picture (-90 by -90 pixels)\n"},
-      {"0 0 5 0", "Orvent: Bounding box gives no picture (5 by 0 pixels)\n"},
-      {"nan nan nan nan", "Orvent: Bounding box is not made of finite numbers\n"},
-      {"0 0 1e39 10", "Orvent: Bounding box is not made of finite numbers\n"},
-      {"0 0 70000 70000", "Orvent: Picture of 70000 by 70000 pixels is too large\n"},
-      {"0 0 30000 30000", "Orvent: Couldn't create a bitmap of 30000 by 30000 pixels\n"},
+      {"an empty box", "10 10 10 10", 0, 0, none, B_ERROR,
+       "Orvent: Bounding box gives no picture (0 by 0 pixels)\n"},
+      {"an inverted box", "100 100 10 10", 0, 0, none, B_ERROR,
+       "Orvent: Bounding box gives no picture (-90 by -90 pixels)\n"},
+      {"a flat box", "0 0 5 0", 0, 0, none, B_ERROR,
+       "Orvent: Bounding box gives no picture (5 by 0 pixels)\n"},
+      {"not numbers", "nan nan nan nan", 0, 0, none, B_ERROR,
+       "Orvent: Bounding box is not made of finite numbers\n"},
+      {"beyond a float", "0 0 1e39 10", 0, 0, none, B_ERROR,
+       "Orvent: Bounding box is not made of finite numbers\n"},
+      {"over the picture limit", "0 0 12000 12000", 0, 0, none, B_BUFFER_OVERFLOW,
+       "Orvent: A picture of 12000 by 12000 pixels is over the limit of 100000000 pixels, and "
+       "65535 on a side (ORVENT_MAX_PIXELS)\n"},
+      {"a side too long", "0 0 70000 10", 0, 0, none, B_BUFFER_OVERFLOW,
+       "Orvent: A picture of 70000 by 10 pixels is over the limit of 100000000 pixels, and "
+       "65535 on a side (ORVENT_MAX_PIXELS)\n"},
+      {"over the limit at the resolution asked", "0 0 612 792", 0, 2400, none, B_BUFFER_OVERFLOW,
+       "Orvent: A picture of 20400 by 26400 pixels is over the limit of 100000000 pixels, and "
+       "65535 on a side (ORVENT_MAX_PIXELS)\n"},
+      {"page 0", nullptr, -3, 0, none, B_BAD_VALUE,
+       "Orvent: There is no page -3: pages are counted from 1\n"},
+      {"no resolution", nullptr, 0, -72, none, B_BAD_VALUE,
+       "Orvent: A resolution of -72 dots per inch cannot be rendered\n"},
+      {"an endless resolution", nullptr, 0, INFINITY, none, B_BAD_VALUE,
+       "Orvent: A resolution of inf dots per inch cannot be rendered\n"},
+      {"a rectangle of no pixel", nullptr, 0, 0, BRect(0, 0, -5, 10), B_BAD_VALUE,
+       "Orvent: The rectangle to fit the picture into holds no pixel\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.box);
+    SCOPED_TRACE(c.label);
     fake.reset();
-    Conversion result = Convert(std::string("%!PS\n%%BoundingBox: ") + c.box + "\n");
-    EXPECT_LT(result.status, 0);
+    BMessage extension;
+    if (c.page != 0) extension.AddInt32(kDocumentIndexField, c.page);
+    if (c.resolution != 0) extension.AddFloat(kResolutionField, c.resolution);
+    if (c.rect.IsValid() || c.rect.left != 0 || c.rect.right != -1)
+      extension.AddRect(kBitmapRectField, c.rect);
+    std::string document = "%!PS\n";
+    if (c.box != nullptr) document += std::string("%%BoundingBox: ") + c.box + "\n";
+    Conversion result = Convert(document, nullptr, &extension);
+    EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.err, c.message);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(fake.Count("exit"), 1);
-    EXPECT_EQ(fake.Count("begin"), 0);
-    EXPECT_EQ(g_view, nullptr);
+    EXPECT_EQ(fake.Count("init"), 0);
+    EXPECT_EQ(g_conversion, nullptr);
   }
 }
 
-// A stream that claims more bytes than it gives.
-class ShortStream : public BMallocIO {
+// A picture fitted into the host's rectangle: a box gives its resolution at once; a page is
+// measured at one pixel a point first, then rendered at the resolution that fits it.
+TEST_F(RenderTest, ThePictureIsScaledToFitTheRectangleKeepingItsAspect) {
+  BMessage boxed;
+  boxed.AddRect(kBitmapRectField, BRect(0, 0, 99, 99));
+  ASSERT_EQ(Convert("%!PS\n%%BoundingBox: 0 0 200 100\n", nullptr, &boxed).status, B_OK);
+  EXPECT_EQ(FirstLine(), std::string(kPageOne) +
+                             " << /PageSize [200 100] /HWResolution [36 36] >> setpagedevice "
+                             "-0.000000 -0.000000 translate");
+  EXPECT_EQ(fake.Count("exit"), 1);
+
+  fake.reset();
+  BMessage paged;
+  paged.AddRect(kBitmapRectField, BRect(0, 0, 305, 999));
+  ASSERT_EQ(Convert("%!PS\n", nullptr, &paged).status, B_OK);
+  // Twice: measured, then at 72 * 306 / 612.
+  EXPECT_EQ(fake.Count("exit"), 2);
+  EXPECT_EQ(FirstLine(), std::string(kPageOne) + " << /HWResolution [36 36] >> setpagedevice");
+}
+
+// The bitmap is made when the page is in; when its memory cannot be had the conversion ends
+// cleanly and writes nothing.
+void convert_without_memory(FakeControl& fake) {
+  setenv("ORVENT_MAX_PIXELS", "1000000000", 1);
+  fake.configure(nullptr, nullptr, "size=20000x20000,page");
+  struct rlimit limit;
+  limit.rlim_cur = limit.rlim_max = 1u << 30;
+  setrlimit(RLIMIT_AS, &limit);
+  BMallocIO source, out;
+  source.Write("%!PS\n", 5);
+  status_t status = ReadEPS(&source, &out);
+  bool clean = status == B_NO_MEMORY && out.BufferLength() == 0 && g_conversion == nullptr &&
+               fake.Count("exit") == 1;
+  if (!clean) fprintf(stderr, "status %d, %zu bytes written\n", (int)status, out.BufferLength());
+  _exit(clean ? 0 : 1);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST_F(RenderTest, ABitmapThatCannotBeHadEndsCleanly) {
+  EXPECT_EXIT(convert_without_memory(fake), testing::ExitedWithCode(0),
+              "^Orvent: Couldn't create a bitmap of 20000 by 20000 pixels\n$");
+}
+#endif
+
+// A stream that fails once part of it has been read.
+class FailingSource : public BMallocIO {
  public:
   ssize_t Read(void* buffer, size_t size) override {
-    if (size > 100) size = 100;
+    if (Position() > 40000) return B_IO_ERROR;
     return BMallocIO::Read(buffer, size);
   }
 };
 
-TEST_F(RenderTest, ShortReadFeedsOnlyWhatWasRead) {
-  ShortStream source;
-  std::string document = "%!PS\n" + std::string(500, 'x');
+TEST_F(RenderTest, AReadThatFailsFailsTheConversion) {
+  FailingSource source;
+  std::string document = "%!PS\n" + std::string(100000, 'x');
   source.Write(document.data(), document.size());
   Conversion c = Convert(&source);
-  EXPECT_EQ(c.status, B_OK);
-  EXPECT_EQ(c.err, "Orvent: Error reading EPS data - truncated file?");
-  EXPECT_EQ(fake.Fed().substr(fake.Fed().find('\n') + 1), document.substr(0, 100));
+  EXPECT_EQ(c.status, B_IO_ERROR);
+  EXPECT_EQ(c.err, "Orvent: Error reading the document (-2147483647)\n");
+  EXPECT_EQ(c.out, "");
+  EXPECT_EQ(fake.Count("exit"), 1);
 }
-
-#if !defined(__SANITIZE_ADDRESS__)
-// A stream that claims to be 3 GB long.
-class HugeStream : public BMallocIO {
- public:
-  off_t Seek(off_t position, uint32 mode) override {
-    return mode == SEEK_END ? (off_t)3000000000LL : BMallocIO::Seek(position, mode);
-  }
-};
-
-// Runs in a child process with too little address space for the document.
-void convert_without_memory(FakeControl& fake) {
-  HugeStream source;
-  source.Write("%!PS\n%%BoundingBox: 0 0 8 8\n", 28);
-  struct rlimit limit;
-  limit.rlim_cur = limit.rlim_max = 1u << 30;
-  setrlimit(RLIMIT_AS, &limit);
-  BMallocIO out;
-  status_t status = ReadEPS(&source, &out);
-  std::string log = fake.log();
-  size_t end = log.find("\nend\n"), exit = log.find("\nexit\n");
-  bool clean = status == B_NO_MEMORY && out.BufferLength() == 0 && g_view == nullptr &&
-               log.find("cont") == std::string::npos && end != std::string::npos &&
-               exit != std::string::npos && end < exit;
-  if (!clean) fprintf(stderr, "status %d, %zu bytes written, log:\n%s", (int)status, out.BufferLength(), log.c_str());
-  _exit(clean ? 0 : 1);
-}
-
-// With too little memory for the document, the conversion ends cleanly and writes nothing.
-TEST_F(RenderTest, DocumentBufferThatCannotBeHadEndsCleanly) {
-  EXPECT_EXIT(convert_without_memory(fake), testing::ExitedWithCode(0),
-              "Orvent: Couldn't allocate 3000000000 bytes!\n");
-}
-#endif
 
 TEST_F(RenderTest, DestinationFailuresComeBackWithTheirMessages) {
   struct Case {
@@ -290,14 +414,37 @@ TEST_F(RenderTest, DestinationFailuresComeBackWithTheirMessages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     orvent_test::RecordingStream destination;
-    destination.setSizeStatus = c.setSize;
-    destination.failWrite = c.failWrite;
+    destination.fSetSizeStatus = c.setSize;
+    destination.fFailWrite = c.failWrite;
+    fake.configure(nullptr, nullptr, "size=1x1,page");
     Conversion result = Convert("%!PS\n%%BoundingBox: 0 0 1 1\n", &destination);
-    EXPECT_EQ(result.status, c.setSize != B_OK ? c.setSize : destination.failWriteStatus);
+    EXPECT_EQ(result.status, c.setSize != B_OK ? c.setSize : destination.fFailWriteStatus);
     EXPECT_EQ(result.err, c.message);
     EXPECT_EQ(destination.BufferLength(), c.written);
-    EXPECT_EQ(g_view, nullptr);
+    EXPECT_EQ(g_conversion, nullptr);
   }
+}
+
+// A destination that takes no size, so that what it holds is what was written to it.
+class UnsizedFailingStream : public orvent_test::FailingStream {
+ public:
+  using FailingStream::FailingStream;
+  status_t SetSize(off_t) override { return B_OK; }
+};
+
+// A write that takes fewer bytes than it was given is a failure too, wherever it falls.
+TEST_F(RenderTest, ShortAndFailedWritesFailTheConversion) {
+  fake.configure(nullptr, nullptr, "size=3x2,page");
+  Conversion whole = Convert("%!PS\n");
+  ASSERT_EQ(whole.status, B_OK);
+  for (size_t limit : {(size_t)0, (size_t)31, (size_t)40, whole.out.size() - 1})
+    for (const orvent_test::WriteFailure& failure : orvent_test::kWriteFailures) {
+      SCOPED_TRACE(testing::Message() << "limit " << limit << ", answer " << failure.answer);
+      UnsizedFailingStream destination(limit, failure.answer);
+      Conversion c = Convert("%!PS\n", &destination);
+      EXPECT_EQ(c.status, failure.expected);
+      EXPECT_TRUE(destination.StoppedAtTheFailure(whole.out));
+    }
 }
 
 TEST_F(RenderTest, ConversionsFromManyThreadsTakeTurns) {

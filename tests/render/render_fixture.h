@@ -32,23 +32,31 @@ class RenderTest : public testing::Test {
     g_settings.text_only = text_only;
   }
 
-  Conversion Convert(const std::string& document, BPositionIO* destination = nullptr) {
+  Conversion Convert(const std::string& document, BPositionIO* destination = nullptr,
+                     BMessage* extension = nullptr) {
     BMallocIO source;
     source.Write(document.data(), document.size());
-    return Convert(&source, destination);
+    return Convert(&source, destination, extension);
   }
 
-  Conversion Convert(BPositionIO* source, BPositionIO* destination = nullptr) {
+  Conversion Convert(BPositionIO* source, BPositionIO* destination = nullptr,
+                     BMessage* extension = nullptr) {
     BMallocIO own;
     BPositionIO* out = destination != nullptr ? destination : &own;
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    status_t status = ReadEPS(source, out);
+    status_t status = ReadEPS(source, out, extension);
     std::string printed = testing::internal::GetCapturedStdout();
     std::string err = testing::internal::GetCapturedStderr();
     std::string bytes;
     if (BMallocIO* memory = dynamic_cast<BMallocIO*>(out)) bytes = orvent_test::contents(*memory);
     return {status, bytes, err, printed};
+  }
+
+  // The first line the renderer fed, without its line end.
+  std::string FirstLine() const {
+    std::string fed = fake.Fed();
+    return fed.substr(0, fed.find('\n'));
   }
 
   FakeControl fake;

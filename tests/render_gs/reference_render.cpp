@@ -58,15 +58,25 @@ bool read_ppm(const std::string& bytes, Picture* picture) {
   return true;
 }
 
+// An EPS file says so on its first line.
+bool is_eps(const std::string& document) {
+  std::string head = orvent_test::read_file(document).substr(0, 64);
+  return head.find("EPSF-") != std::string::npos;
+}
+
 }  // namespace
 
-bool reference_render(const std::string& document, Picture* page, int pageNumber) {
+bool reference_render(const std::string& document, Picture* page, int pageNumber,
+                      double resolution) {
   if (access("/usr/bin/gs", X_OK) != 0) return false;
   orvent_test::TempDir dir;
+  char dpi[32];
+  snprintf(dpi, sizeof(dpi), "-r%g", resolution);
   std::vector<std::string> argv = {"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE",
-                                   "-sDEVICE=ppmraw", "-r72", "-sPAPERSIZE=letter", "-dFIXEDMEDIA",
+                                   "-sDEVICE=ppmraw", dpi, "-sPAPERSIZE=letter",
                                    "-dFirstPage=" + std::to_string(pageNumber),
                                    "-dLastPage=" + std::to_string(pageNumber)};
+  if (is_eps(document)) argv.push_back("-dEPSCrop");
   argv.insert(argv.end(), {"-o", dir.file("page.ppm"), document});
   orvent_test::ProgramResult result = orvent_test::run_program(argv);
   return result.status == 0 && read_ppm(orvent_test::read_file(dir.file("page.ppm")), page);

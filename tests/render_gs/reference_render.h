@@ -16,9 +16,12 @@ struct Picture {
   Picture Crop(int left, int top, int width, int height) const;
 };
 
-// A page as `gs -sDEVICE=ppmraw -r72 -sPAPERSIZE=letter -dFIXEDMEDIA` renders it;
-// false when gs is not installed or fails.
-bool reference_render(const std::string& document, Picture* page, int pageNumber = 1);
+// A page as Ghostscript's command line renders it at its defaults, the page the document sets
+// (letter where it sets none), cropped to the bounding box for an EPS file (-dEPSCrop):
+// `gs -sDEVICE=ppmraw -rRESOLUTION -sPAPERSIZE=letter -dFirstPage=N -dLastPage=N`. False
+// when gs is not installed or fails.
+bool reference_render(const std::string& document, Picture* page, int pageNumber = 1,
+                      double resolution = 72);
 
 // The picture in a bitmap stream (the header's bounds give its size); false when the stream
 // is not one, or any alpha byte is not 255.

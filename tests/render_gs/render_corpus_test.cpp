@@ -1,4 +1,6 @@
-// Documents from other programs, rendered by the real Ghostscript through the adapter.
+// Documents from other programs, rendered by the real Ghostscript through the adapter and
+// compared with Ghostscript's own command line at its defaults: the page asked for, at its
+// own size (the box of an EPS file), at the resolution asked for.
 #include <string.h>
 
 #include <map>
@@ -9,91 +11,244 @@
 #include <gtest/gtest.h>
 
 #include "reference_render.h"
+#include "render/render_request.h"
 #include "render_fixture.h"
 
 namespace {
 
 using orvent_test::corpus_file;
 
-struct CorpusDocument {
+struct CorpusPage {
   const char* name;
-  bool boxed;
-  int llx = 0, lly = 0, urx = 0, ury = 0;
+  int page;
+  double resolution;
+  int width, height;  // of our picture at 72 dpi, where the case pins it; 0 for any
 };
 
-const CorpusDocument kCorpus[] = {
-    {"golfer.eps", true, 7, 31, 577, 726},
-    {"ridt91.eps", true, 0, 0, 380, 200},
-    {"gnuplot-sinc.eps", true, 50, 50, 410, 302},
-    {"colorcir.ps", false},
-    {"escher.ps", false},
-    {"snowflak.ps", false},
-    {"alphabet.ps", false},
-    {"waterfal.ps", false},
-    {"groff-ls-man.ps", false},  // four pages: the first is the picture
-    {"text_graphic_image.pdf", false},
+const CorpusPage kCorpus[] = {
+    {"golfer.eps", 1, 72, 570, 695},
+    {"ridt91.eps", 1, 72, 380, 200},
+    {"gnuplot-sinc.eps", 1, 72, 360, 252},
+    {"colorcir.ps", 1, 72, 612, 792},
+    {"escher.ps", 1, 72, 612, 792},
+    {"snowflak.ps", 1, 72, 612, 792},
+    {"alphabet.ps", 1, 72, 612, 792},
+    {"waterfal.ps", 1, 72, 612, 792},
+    // Its own A4, with its running header at the top.
+    {"groff-ls-man.ps", 1, 72, 595, 842},
+    {"groff-ls-man.ps", 3, 72, 595, 842},
+    {"text_graphic_image.pdf", 1, 72, 612, 792},
+    // Landscape, whole.
+    {"gnuplot-landscape.pdf", 1, 72, 792, 612},
+    {"libtasn1-manual.pdf", 30, 72, 612, 792},
+    {"golfer.eps", 1, 150, 0, 0},
+    {"groff-ls-man.ps", 2, 150, 0, 0},
+    {"gnuplot-landscape.pdf", 1, 150, 0, 0},
+    {"ridt91.eps", 1, 33.3, 0, 0},
 };
 
-constexpr int kPageWidth = 612, kPageHeight = 792;
 // Ghostscript's own rendering and ours differ at most in a few edge pixels.
 constexpr int kTolerance = 24;
 constexpr double kMostDiffering = 0.005;
-
-// Ghostscript's rendering of the region our picture must hold.
-bool reference_region(const std::string& path, const CorpusDocument& document, Picture* region,
-                      int pageNumber = 1) {
-  Picture page;
-  if (!reference_render(path, &page, pageNumber)) return false;
-  if (!document.boxed) {
-    *region = page;
-    return true;
-  }
-  *region = page.Crop(document.llx, kPageHeight - document.ury, document.urx - document.llx,
-                      document.ury - document.lly);
-  return true;
-}
 
 class RenderCorpusTest : public testing::Test {
  protected:
   void SetUp() override { set_antialiasing(0, 0); }
 };
 
-TEST_F(RenderCorpusTest, EachDocumentIsItsBoxOrPageAndAgreesWithGhostscript) {
-  for (const CorpusDocument& document : kCorpus) {
-    SCOPED_TRACE(document.name);
-    std::string path = corpus_file(document.name);
+BMessage request(int page, double resolution) {
+  BMessage extension;
+  extension.AddInt32(kDocumentIndexField, page);
+  if (resolution != kDefaultResolution) extension.AddFloat(kResolutionField, (float)resolution);
+  return extension;
+}
+
+TEST_F(RenderCorpusTest, EachPageIsAsGhostscriptRendersItAtItsDefaults) {
+  for (const CorpusPage& c : kCorpus) {
+    SCOPED_TRACE(testing::Message() << c.name << ", page " << c.page << " at " << c.resolution);
+    std::string path = corpus_file(c.name);
     SKIP_WITHOUT_CORPUS(path);
+    BMessage extension = request(c.page, c.resolution);
     std::string stream;
-    ASSERT_EQ(render_file(path, &stream), B_OK);
+    ASSERT_EQ(render_file(path, &stream, &extension), B_OK);
     Picture ours;
     ASSERT_TRUE(picture_of_stream(stream, &ours)) << "not a bitmap stream with opaque pixels";
-    int width = document.boxed ? document.urx - document.llx : kPageWidth;
-    int height = document.boxed ? document.ury - document.lly : kPageHeight;
-    EXPECT_EQ(ours.width, width);
-    EXPECT_EQ(ours.height, height);
+    if (c.width != 0) {
+      EXPECT_EQ(ours.width, c.width);
+      EXPECT_EQ(ours.height, c.height);
+    }
     Picture reference;
-    ASSERT_TRUE(reference_region(path, document, &reference)) << "gs could not render it";
+    ASSERT_TRUE(reference_render(path, &reference, c.page, c.resolution))
+        << "gs could not render it";
+    ASSERT_EQ(ours.width, reference.width);
+    ASSERT_EQ(ours.height, reference.height);
     Difference difference = compare(ours, reference, kTolerance);
-    EXPECT_LE(difference.differing, (size_t)(kMostDiffering * width * height))
+    EXPECT_LE(difference.differing, (size_t)(kMostDiffering * ours.width * ours.height))
         << difference.differing << " pixels differ, by up to " << difference.largest;
     // Not blank: the documents all draw something.
     Picture white = ours;
     std::fill(white.rgb.begin(), white.rgb.end(), 255);
-    EXPECT_GT(compare(ours, white, 0).differing, (size_t)(width * height / 100));
+    EXPECT_GT(compare(ours, white, 0).differing, (size_t)(ours.width * ours.height / 200));
   }
 }
 
-TEST_F(RenderCorpusTest, ManyPageDocumentGivesItsFirstPageOnly) {
-  std::string path = corpus_file("groff-ls-man.ps");
+// A box wider or taller than a letter page is the picture whole: nothing stays black from
+// beyond the page the device would have had.
+TEST_F(RenderCorpusTest, BoxesLargerThanALetterPageAreWhole) {
+  struct Box {
+    int width, height;
+  };
+  for (Box box : {Box{1000, 200}, Box{200, 1000}, Box{1300, 1300}}) {
+    SCOPED_TRACE(testing::Message() << box.width << " x " << box.height);
+    std::string document = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 " +
+                           std::to_string(box.width) + " " + std::to_string(box.height) +
+                           "\n%%EndComments\n1 0 0 setrgbcolor 0 0 " + std::to_string(box.width) +
+                           " " + std::to_string(box.height) + " rectfill showpage\n";
+    std::string stream;
+    ASSERT_EQ(render_bytes(document, &stream), B_OK);
+    Picture ours;
+    ASSERT_TRUE(picture_of_stream(stream, &ours));
+    ASSERT_EQ(ours.width, box.width);
+    ASSERT_EQ(ours.height, box.height);
+    Picture red = ours;
+    for (size_t i = 0; i < red.rgb.size(); i += 3) red.rgb[i] = 255, red.rgb[i + 1] = red.rgb[i + 2] = 0;
+    EXPECT_EQ(compare(ours, red, 0).differing, 0u);
+  }
+}
+
+struct CountCase {
+  const char* name;
+  int page;
+  status_t status;
+  int32 count;  // told back; -2 for nothing told
+  const char* message;
+};
+
+// The page beyond the count fails, says so and writes nothing; the count is told back where
+// it can be known.
+TEST_F(RenderCorpusTest, TheCountIsToldAndAPageBeyondItFails) {
+  const CountCase cases[] = {
+      {"libtasn1-manual.pdf", 1, B_OK, 36, ""},
+      {"libtasn1-manual.pdf", 37, B_BAD_INDEX, 36,
+       "Orvent: There is no page 37: the document has 36 pages\n"},
+      {"gnuplot-landscape.pdf", 2, B_BAD_INDEX, 1,
+       "Orvent: There is no page 2: the document has 1 page\n"},
+      {"groff-ls-man.ps", 4, B_OK, 4, ""},
+      {"groff-ls-man.ps", 5, B_BAD_INDEX, 4,
+       "Orvent: There is no page 5: the document has 4 pages\n"},
+      // No comment tells a count, and the document did not run past its page.
+      {"colorcir.ps", 1, B_OK, -2, ""},
+      {"colorcir.ps", 2, B_BAD_INDEX, 1, "Orvent: There is no page 2: the document has 1 page\n"},
+  };
+  for (const CountCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << ", page " << c.page);
+    std::string path = corpus_file(c.name);
+    SKIP_WITHOUT_CORPUS(path);
+    BMessage extension = request(c.page, kDefaultResolution);
+    std::string stream;
+    testing::internal::CaptureStderr();
+    status_t status = render_file(path, &stream, &extension);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(err, c.message);
+    int32 count = -2;
+    extension.FindInt32(kDocumentCountField, &count);
+    EXPECT_EQ(count, c.count);
+    if (c.status != B_OK) {
+      EXPECT_EQ(stream, "");
+    }
+  }
+}
+
+// Identify tells the count too, when it is asked in an extension message: a PDF's own, a
+// PostScript document's comment.
+TEST_F(RenderCorpusTest, IdentifyTellsTheCountWhenAsked) {
+  for (auto [name, count] : {std::pair{"libtasn1-manual.pdf", 36}, std::pair{"groff-ls-man.ps", 4},
+                             std::pair{"text_graphic_image.pdf", 1}}) {
+    SCOPED_TRACE(name);
+    std::string path = corpus_file(name);
+    SKIP_WITHOUT_CORPUS(path);
+    std::string document = orvent_test::read_file(path);
+    BMallocIO in;
+    in.Write(document.data(), document.size());
+    BMessage extension;
+    translator_info info = {};
+    ASSERT_EQ(Identify(&in, nullptr, &extension, &info, 0), B_OK);
+    int32 told = -1;
+    EXPECT_EQ(extension.FindInt32(kDocumentCountField, &told), B_OK);
+    EXPECT_EQ(told, count);
+  }
+}
+
+// A PDF page is reached without interpreting the pages before it, and each page is its own.
+TEST_F(RenderCorpusTest, EachPdfPageIsItsOwn) {
+  std::string path = corpus_file("libtasn1-manual.pdf");
   SKIP_WITHOUT_CORPUS(path);
-  std::string stream;
-  ASSERT_EQ(render_file(path, &stream), B_OK);
-  Picture ours, first, second;
-  ASSERT_TRUE(picture_of_stream(stream, &ours));
-  ASSERT_TRUE(reference_render(path, &first, 1));
-  ASSERT_TRUE(reference_render(path, &second, 2));
-  EXPECT_LT(compare(ours, first, kTolerance).differing, 200u);
-  EXPECT_GT(compare(ours, second, kTolerance).differing, 2000u);
+  Picture pages[3];
+  int numbers[3] = {1, 2, 30};
+  for (int i = 0; i < 3; i++) {
+    BMessage extension = request(numbers[i], kDefaultResolution);
+    std::string stream;
+    ASSERT_EQ(render_file(path, &stream, &extension), B_OK);
+    ASSERT_TRUE(picture_of_stream(stream, &pages[i]));
+  }
+  EXPECT_GT(compare(pages[0], pages[1], kTolerance).differing, 1000u);
+  EXPECT_GT(compare(pages[1], pages[2], kTolerance).differing, 1000u);
+}
+
+// A document that cannot be read is not a blank page: it fails in the interpreter's words.
+// An error after the page was in is never reached: the rest of the document is not run.
+TEST_F(RenderCorpusTest, ErrorsBeforeThePageFailAndWhatFollowsThePageIsNotRun) {
+  orvent_test::TempDir scratch;
+  std::string encrypted = scratch.file("encrypted.pdf");
+  std::string source = corpus_file("text_graphic_image.pdf");
+  SKIP_WITHOUT_CORPUS(source);
+  orvent_test::ProgramResult made = orvent_test::run_program(
+      {"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
+       "-sOwnerPassword=owner", "-sUserPassword=user", "-o", encrypted, source});
+  ASSERT_EQ(made.status, 0) << made.err;
+  std::string manual = orvent_test::read_file(corpus_file("libtasn1-manual.pdf"));
+  struct Case {
+    const char* label;
+    std::string document;
+    status_t status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a PostScript error", "%!PS\n/foo bar\n", B_ILLEGAL_DATA, "Orvent: /undefined in bar\n"},
+      {"an error after drawing", "%!PS\n0 0 100 100 rectfill 1 0 div showpage\n", B_ILLEGAL_DATA,
+       "Orvent: /undefinedresult in div\n"},
+      {"an error after the page", "%!PS\n0 0 100 100 rectfill showpage /foo bar\n", B_OK, ""},
+      {"a document that never ends after its page", "%!PS\n0 0 10 10 rectfill showpage {} loop\n",
+       B_OK, ""},
+      {"binary junk", std::string("%!\n\x01\x80\xff{{{((((", 14), B_ILLEGAL_DATA,
+       "Orvent: /undefined in \\x01\n"},
+      {"an encrypted PDF", orvent_test::read_file(encrypted), B_ILLEGAL_DATA,
+       "Orvent: The document yields no page: This file requires a password for access.\n"},
+      {"a PDF that is only a header", "%PDF-1.7\n", B_ILLEGAL_DATA,
+       "Orvent: The document yields no page: Couldn't initialise file.\n"},
+      {"a truncated PDF", manual.substr(0, 30000), B_ILLEGAL_DATA,
+       "Orvent: The document yields no page: Catalog dictionary not located in file, unable to "
+       "proceed\n"},
+      // Drawing without showpage still makes the page.
+      {"no showpage", "%!PS\n0 0 100 100 rectfill\n", B_OK, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string stream;
+    testing::internal::CaptureStderr();
+    status_t status = render_bytes(c.document, &stream);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(err, c.message);
+    if (c.status != B_OK) {
+      EXPECT_EQ(stream, "");
+      continue;
+    }
+    Picture ours;
+    ASSERT_TRUE(picture_of_stream(stream, &ours));
+    EXPECT_EQ(ours.at(5, ours.height - 5)[0], 0);  // the square is there
+  }
 }
 
 TEST_F(RenderCorpusTest, AntiAliasingChangesTextEdgesAndThePlainDeviceDoesNot) {
@@ -102,11 +257,11 @@ TEST_F(RenderCorpusTest, AntiAliasingChangesTextEdgesAndThePlainDeviceDoesNot) {
   std::map<std::string, size_t> edges;
   struct Device {
     const char* name;
-    int32 resample, text_only;
+    int32 resample, textOnly;
   };
   for (Device device : {Device{"plain", 0, 0}, Device{"4x4", 4, 0}, Device{"2x2", 2, 0},
                         Device{"4x4 text", 4, 1}, Device{"2x2 text", 2, 1}}) {
-    set_antialiasing(device.resample, device.text_only);
+    set_antialiasing(device.resample, device.textOnly);
     std::string stream;
     ASSERT_EQ(render_file(path, &stream), B_OK);
     Picture picture;
@@ -153,21 +308,19 @@ TEST_F(RenderCorpusTest, AfterAFailedConversionTheNextOneSucceeds) {
   struct Case {
     const char* label;
     std::string document;
-    bool fails;
   };
   const Case cases[] = {
-      {"a box that gives no picture", "%!PS\n%%BoundingBox: 10 10 10 10\n", true},
-      {"an error halfway", "%!PS\n%%BoundingBox: 0 0 50 50\n0 0 moveto 50 50 lineto stroke\n1 0 div\n0 50 lineto stroke\n", false},
-      {"binary junk", std::string("%!\n\x01\x80\xff{{{((((", 14), false},
-      {"a truncated PDF", "%PDF-1.4\n1 0 obj\n<< /Type /Catalog", false},
+      {"a box that gives no picture", "%!PS\n%%BoundingBox: 10 10 10 10\n"},
+      {"an error halfway", "%!PS\n%%BoundingBox: 0 0 50 50\n0 0 moveto 50 50 lineto stroke\n1 0 div\n0 50 lineto stroke\n"},
+      {"binary junk", std::string("%!\n\x01\x80\xff{{{((((", 14)},
+      {"a truncated PDF", "%PDF-1.4\n1 0 obj\n<< /Type /Catalog"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     std::string stream;
-    status_t status = render_bytes(c.document, &stream);
-    if (c.fails) {
-      EXPECT_LT(status, 0);
-    }
+    testing::internal::CaptureStderr();
+    EXPECT_LT(render_bytes(c.document, &stream), 0);
+    testing::internal::GetCapturedStderr();
     std::string after;
     ASSERT_EQ(render_file(path, &after), B_OK);
     EXPECT_TRUE(after == before);

@@ -15,17 +15,20 @@ inline void set_antialiasing(int32 resample, int32 text_only) {
   g_settings.text_only = text_only;
 }
 
-// A document through Translate into a bitmap stream, as a host would ask for it.
-inline status_t render_bytes(const std::string& document, std::string* stream) {
+// A document through Translate into a bitmap stream, as a host would ask for it, with the
+// extension message given, if any.
+inline status_t render_bytes(const std::string& document, std::string* stream,
+                             BMessage* extension = nullptr) {
   BMallocIO in, out;
   in.Write(document.data(), document.size());
-  status_t status = Translate(&in, nullptr, nullptr, 0, &out);
+  status_t status = Translate(&in, nullptr, extension, 0, &out);
   *stream = orvent_test::contents(out);
   return status;
 }
 
-inline status_t render_file(const std::string& path, std::string* stream) {
-  return render_bytes(orvent_test::read_file(path), stream);
+inline status_t render_file(const std::string& path, std::string* stream,
+                            BMessage* extension = nullptr) {
+  return render_bytes(orvent_test::read_file(path), stream, extension);
 }
 
 #endif

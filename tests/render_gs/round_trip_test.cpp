@@ -1,4 +1,5 @@
-// A bitmap written as EPS by our writer and rendered back by our renderer is the same bitmap.
+// A bitmap written as EPS by our writer and rendered back by our renderer is the same bitmap,
+// whatever its shape: the page the renderer makes is the picture's box, however large.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@ namespace {
 
 TEST(RoundTripTest, BitmapWrittenAsEpsRendersBackPixelForPixel) {
   set_antialiasing(0, 0);
-  for (auto [width, height] : {std::pair{1, 1}, std::pair{97, 61}, std::pair{300, 7}}) {
+  for (auto [width, height] : {std::pair{1, 1}, std::pair{97, 61}, std::pair{300, 7},
+                               std::pair{800, 600}, std::pair{3000, 40}, std::pair{40, 3000},
+                               std::pair{2000, 2000}}) {
     SCOPED_TRACE(testing::Message() << width << " x " << height);
     std::string pixels;
     for (int y = 0; y < height; y++)

@@ -60,7 +60,7 @@ TEST(SettingsReaderTest, EachLineTakesEffectAsItIsRead) {
     const char* label;
     const char* text;
     int32 resample;
-    int32 text_only;
+    int32 textOnly;
   };
   const Case cases[] = {
       {"last valid line wins", "resample = 2\nresample = 4\n", 4, 0},
@@ -76,7 +76,7 @@ TEST(SettingsReaderTest, EachLineTakesEffectAsItIsRead) {
     std::string messages;
     EPSSettings settings = read_text(c.text, &messages);
     EXPECT_EQ(settings.resample, c.resample);
-    EXPECT_EQ(settings.text_only, c.text_only);
+    EXPECT_EQ(settings.text_only, c.textOnly);
   }
 }
 
@@ -97,7 +97,7 @@ TEST(SettingsFileTest, SavedFileIsFourLinesAndReadsBackSilently) {
     TempDir dir;
     std::string path = dir.file("Orvent_Settings");
     EPSSettings saved = {BPoint(12.5f, -3), resample, 1, true};
-    ASSERT_EQ(save_settings_file(path.c_str(), saved), B_OK);
+    ASSERT_EQ(save_settings_file(path.c_str(), false, saved), B_OK);
     EXPECT_EQ(read_file(path), "# Orvent settings - Dozud Ivuredov (https://orvent.example.org)\n"
                                "window_origin = 12.5,-3\n"
                                "resample = " + std::to_string(resample) + "\n"
@@ -116,7 +116,7 @@ TEST(SettingsFileTest, SaveReplacesTheFileWholeAndLeavesNoTemporaryFile) {
   TempDir dir;
   std::string path = dir.file("Orvent_Settings");
   write_file(path, std::string(5000, '#') + "\n");
-  ASSERT_EQ(save_settings_file(path.c_str(), kStartupSettings), B_OK);
+  ASSERT_EQ(save_settings_file(path.c_str(), false, kStartupSettings), B_OK);
   EXPECT_EQ(read_file(path).find("###"), std::string::npos);
   EXPECT_EQ(orvent_test::directory_entries(dir.path()), std::vector<std::string>{"Orvent_Settings"});
 }
@@ -124,7 +124,10 @@ TEST(SettingsFileTest, SaveReplacesTheFileWholeAndLeavesNoTemporaryFile) {
 TEST(SettingsFileTest, SaveIntoAMissingDirectoryFailsAndCreatesNothing) {
   TempDir dir;
   std::string path = dir.file("missing/Orvent_Settings");
-  EXPECT_EQ(save_settings_file(path.c_str(), kStartupSettings), B_ENTRY_NOT_FOUND);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(save_settings_file(path.c_str(), false, kStartupSettings), B_ENTRY_NOT_FOUND);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Orvent settings not saved to " + path + ": No such file or directory\n");
   EXPECT_TRUE(orvent_test::directory_entries(dir.path()).empty());
 }
 
@@ -144,7 +147,7 @@ TEST(SettingsFileTest, PlantedLinksAreNeitherFollowedNorWrittenThrough) {
   load_settings_file(path.c_str(), false, &own);
   EXPECT_EQ(own.resample, 2);  // the user's own directory may hold links of the user's
 
-  ASSERT_EQ(save_settings_file(path.c_str(), kStartupSettings), B_OK);
+  ASSERT_EQ(save_settings_file(path.c_str(), true, kStartupSettings), B_OK);
   EXPECT_EQ(read_file(victim), "resample = 2\n");
   struct stat info;
   ASSERT_EQ(lstat(path.c_str(), &info), 0);

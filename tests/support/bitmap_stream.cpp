@@ -16,6 +16,14 @@ uint32 float_bits(float value) {
   return bits;
 }
 
+StreamHeader picture_header(int width, int height, uint32 rowBytes) {
+  StreamHeader header;
+  header.right = (float)(width - 1);
+  header.bottom = (float)(height - 1);
+  header.rowBytes = rowBytes;
+  return header;
+}
+
 }  // namespace
 
 std::string bitmap_header_bytes(const StreamHeader& header) {
@@ -30,13 +38,21 @@ std::string bitmap_header_bytes(const StreamHeader& header) {
 }
 
 std::string bitmap_stream(int width, int height, const std::string& pixels, uint32 colors) {
-  StreamHeader header;
-  header.right = (float)(width - 1);
-  header.bottom = (float)(height - 1);
-  header.rowBytes = 4 * (uint32)width;
+  StreamHeader header = picture_header(width, height, 4 * (uint32)width);
   header.colors = colors;
   header.dataSize = (uint32)pixels.size();
   return bitmap_header_bytes(header) + pixels;
+}
+
+std::string padded_bitmap_stream(int width, int height, const std::string& pixels, uint32 rowBytes,
+                                 char padding) {
+  StreamHeader header = picture_header(width, height, rowBytes);
+  header.dataSize = rowBytes * (uint32)height;
+  std::string stream = bitmap_header_bytes(header);
+  size_t row = 4 * (size_t)width;
+  for (int y = 0; y < height; y++)
+    stream += pixels.substr(y * row, row) + std::string(rowBytes - row, padding);
+  return stream;
 }
 
 std::string pixel_at(const std::string& stream, int width, int x, int y) {

@@ -22,6 +22,11 @@ std::string bitmap_header_bytes(const StreamHeader& header);
 // pixels are the given bytes (blue, green, red, alpha each).
 std::string bitmap_stream(int width, int height, const std::string& pixels, uint32 colors = 8);
 
+// The same with rows of rowBytes bytes (at least 4 x width), each row's pixels followed by
+// rowBytes - 4 x width bytes of `padding`; dataSize is rowBytes x height.
+std::string padded_bitmap_stream(int width, int height, const std::string& pixels, uint32 rowBytes,
+                                 char padding = '\xEE');
+
 // Pixel (x, y) of a stream written in that layout: its four bytes.
 std::string pixel_at(const std::string& stream, int width, int x, int y);
 

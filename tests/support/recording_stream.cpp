@@ -3,19 +3,19 @@
 namespace orvent_test {
 
 ssize_t RecordingStream::Write(const void* buffer, size_t size) {
-  writes.push_back(size);
-  if (failWrite != 0 && writes.size() == failWrite) return failWriteStatus;
+  fWrites.push_back(size);
+  if (fFailWrite != 0 && fWrites.size() == fFailWrite) return fFailWriteStatus;
   return BMallocIO::Write(buffer, size);
 }
 
 ssize_t RecordingStream::Read(void* buffer, size_t size) {
-  if (failReadsAfter >= 0 && (long)reads >= failReadsAfter) return failReadStatus;
-  reads++;
+  if (fFailReadsAfter >= 0 && (long)fReads >= fFailReadsAfter) return fFailReadStatus;
+  fReads++;
   return BMallocIO::Read(buffer, size);
 }
 
 status_t RecordingStream::SetSize(off_t size) {
-  if (setSizeStatus != B_OK) return setSizeStatus;
+  if (fSetSizeStatus != B_OK) return fSetSizeStatus;
   return BMallocIO::SetSize(size);
 }
 

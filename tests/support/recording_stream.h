@@ -14,15 +14,15 @@ class RecordingStream : public BMallocIO {
   ssize_t Read(void* buffer, size_t size) override;
   status_t SetSize(off_t size) override;
 
-  std::vector<size_t> writes;
-  size_t reads = 0;
-  // Reads after this many succeed no more (answering failReadStatus); -1 for never.
-  long failReadsAfter = -1;
-  status_t failReadStatus = B_IO_ERROR;
-  // Writes (1-based) that answer failWriteStatus instead of writing; 0 for none.
-  size_t failWrite = 0;
-  status_t failWriteStatus = B_DEVICE_FULL;
-  status_t setSizeStatus = B_OK;
+  std::vector<size_t> fWrites;
+  size_t fReads = 0;
+  // Reads after this many succeed no more (answering fFailReadStatus); -1 for never.
+  long fFailReadsAfter = -1;
+  status_t fFailReadStatus = B_IO_ERROR;
+  // Writes (1-based) that answer fFailWriteStatus instead of writing; 0 for none.
+  size_t fFailWrite = 0;
+  status_t fFailWriteStatus = B_DEVICE_FULL;
+  status_t fSetSizeStatus = B_OK;
 };
 
 }  // namespace orvent_test

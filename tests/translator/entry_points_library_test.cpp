@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "render/gs_binding.h"
+#include "support/expected_identity.h"
 #include "support/test_support.h"
 #include "tests/fakes/fake_gsdll.h"
 #include "translator/entry_points.h"
@@ -30,12 +31,7 @@ TEST(IdentifyWithLibraryTest, PostScriptAndPdfAreClaimedForEveryAcceptedType) {
       translator_info info;
       memset(&info, 0, sizeof(info));
       ASSERT_EQ(Identify(&in, nullptr, nullptr, &info, type), B_OK);
-      EXPECT_EQ(info.type, (uint32)EPS_FORMAT);
-      EXPECT_EQ(info.group, (uint32)B_TRANSLATOR_BITMAP);
-      EXPECT_FLOAT_EQ(info.quality, 0.6f);
-      EXPECT_FLOAT_EQ(info.capability, 0.6f);
-      EXPECT_STREQ(info.name, "(Encapsulated) PostScript");
-      EXPECT_STREQ(info.MIME, "application/postscript");
+      orvent_test::expect_identified(info, orvent_test::kExpectedPostScript);
     }
   EXPECT_GT(libgs_image, 0);
 }

@@ -7,6 +7,8 @@
 
 #include "render/gs_binding.h"
 #include "support/bitmap_stream.h"
+#include "support/expected_identity.h"
+#include "support/failing_stream.h"
 #include "support/recording_stream.h"
 #include "support/test_support.h"
 #include "translator/entry_points.h"
@@ -16,6 +18,8 @@ namespace {
 
 using orvent_test::bitmap_stream;
 using orvent_test::contents;
+using orvent_test::FailingStream;
+using orvent_test::kExpectedBitmap;
 using orvent_test::RecordingStream;
 
 constexpr uint32 kTypes[] = {0, EPS_FORMAT, B_TRANSLATOR_BITMAP, 'TEXT'};
@@ -70,7 +74,7 @@ TEST(RecognitionTest, UnrecognisedSourcesAreRefusedForEveryType) {
 TEST(RecognitionTest, ReadErrorIsLikeAShortSource) {
   RecordingStream in;
   fill_stream(&in, "bits and more");
-  in.failReadsAfter = 0;
+  in.fFailReadsAfter = 0;
   translator_info info = marked_info();
   EXPECT_EQ(Identify(&in, nullptr, nullptr, &info, 0), B_NO_TRANSLATOR);
   BMallocIO out;
@@ -85,17 +89,12 @@ TEST(IdentifyTest, BitmapStreamIsClaimedWithItsOwnName) {
     in.Seek(17, SEEK_SET);  // anywhere: Identify rewinds
     translator_info info = marked_info();
     ASSERT_EQ(Identify(&in, nullptr, nullptr, &info, type), B_OK);
-    EXPECT_EQ(info.type, (uint32)B_TRANSLATOR_BITMAP);
-    EXPECT_EQ(info.group, (uint32)B_TRANSLATOR_BITMAP);
-    EXPECT_FLOAT_EQ(info.quality, 0.9f);
-    EXPECT_FLOAT_EQ(info.capability, 0.1f);
-    EXPECT_STREQ(info.name, "B_TRANSLATOR_BITMAP");
-    EXPECT_STREQ(info.MIME, "image/x-be-bitmap");
+    orvent_test::expect_identified(info, kExpectedBitmap);
     // The host's id and the bytes behind each string stay as they were.
     translator_info marked = marked_info();
     EXPECT_EQ(info.translator, marked.translator);
-    EXPECT_EQ((uint8)info.name[sizeof("B_TRANSLATOR_BITMAP")], 0xAB);
-    EXPECT_EQ((uint8)info.MIME[sizeof("image/x-be-bitmap")], 0xAB);
+    EXPECT_EQ((uint8)info.name[strlen(kExpectedBitmap.identifiedName) + 1], 0xAB);
+    EXPECT_EQ((uint8)info.MIME[strlen(kExpectedBitmap.mime) + 1], 0xAB);
     EXPECT_EQ(in.Position(), 4);
   }
 }
@@ -158,9 +157,9 @@ TEST(TranslateTest, SameKindIsCopiedExactly) {
     fill_stream(&in, c.bytes);
     ASSERT_EQ(Translate(&in, nullptr, nullptr, c.type, &out), B_OK);
     EXPECT_EQ(contents(out), c.bytes);
-    ASSERT_FALSE(out.writes.empty());
-    EXPECT_EQ(out.writes.front(), 4u);
-    for (size_t size : out.writes) EXPECT_LE(size, 4096u);
+    ASSERT_FALSE(out.fWrites.empty());
+    EXPECT_EQ(out.fWrites.front(), 4u);
+    for (size_t size : out.fWrites) EXPECT_LE(size, 4096u);
   }
 }
 
@@ -173,12 +172,42 @@ TEST(TranslateTest, CopyWritesFromTheDestinationsPosition) {
   EXPECT_EQ(contents(out), "01%!PS\nfoo");
 }
 
-TEST(TranslateTest, ReadErrorEndsTheCopyAsTheEndWould) {
+// A read error is no end of the source: the copy fails with the read's status.
+TEST(TranslateTest, ReadErrorFailsTheCopyWithItsStatus) {
   RecordingStream in, out;
   fill_stream(&in, "%!PS\n" + std::string(9000, 'y'));
-  in.failReadsAfter = 2;  // the recognition read, one block, then an error
-  ASSERT_EQ(Translate(&in, nullptr, nullptr, EPS_FORMAT, &out), B_OK);
-  EXPECT_EQ(out.BufferLength(), 4u + 4096u);
+  in.fFailReadsAfter = 2;  // the recognition read, one block, then an error
+  EXPECT_EQ(Translate(&in, nullptr, nullptr, EPS_FORMAT, &out), in.fFailReadStatus);
+  EXPECT_EQ(contents(out), "%!PS\n" + std::string(4095, 'y'));
+  EXPECT_EQ(in.fReads, 2u);  // no read after the failed one
+}
+
+// A failed write ends the copy at once with the destination's status; a short write is
+// B_ERROR.
+TEST(TranslateTest, FailedWritesStopTheCopyWithTheirStatus) {
+  struct Kind {
+    const char* label;
+    uint32 type;
+    std::string bytes;  // copied in writes of 4, 4096, 4096 and the rest
+  };
+  const Kind kinds[] = {
+      {"PostScript", EPS_FORMAT, "%!PS\n" + std::string(9000, 'y')},
+      {"bitmap", 0, bitmap_stream(48, 48, std::string(48 * 48 * 4, '\x5a'))},
+  };
+  for (const Kind& kind : kinds) {
+    const size_t size = kind.bytes.size();
+    const size_t places[] = {0, size / 2, size - 1};  // the header, the middle, the last byte
+    for (size_t limit : places)
+      for (const orvent_test::WriteFailure& failure : orvent_test::kWriteFailures) {
+        SCOPED_TRACE(testing::Message() << kind.label << ", limit " << limit << ", answer "
+                                        << failure.answer);
+        BMallocIO in;
+        fill_stream(&in, kind.bytes);
+        FailingStream out(limit, failure.answer);
+        EXPECT_EQ(Translate(&in, nullptr, nullptr, kind.type, &out), failure.expected);
+        EXPECT_TRUE(out.StoppedAtTheFailure(kind.bytes));
+      }
+  }
 }
 
 TEST(TranslateTest, BitmapToEpsGoesToTheWriter) {

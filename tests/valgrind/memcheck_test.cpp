@@ -24,8 +24,8 @@ long reported(const std::string& log, const std::string& what) {
   return atol(digits.c_str());
 }
 
-// The log of a process once memcheck has written its summary. The worker ends after the host
-// has gone on, so its summary may come a little later.
+// The log of a process once memcheck has written its summary. The interpreter's processes
+// end after the host has gone on, so their summaries may come a little later.
 std::string finished_log(const std::string& path) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   std::string log = read_file(path);
@@ -51,8 +51,9 @@ TEST(MemcheckTest, ConvertingACorpusDocumentHasNoErrorAndNoLeak) {
   std::vector<std::string> processes;
   for (const std::string& name : orvent_test::directory_entries(logs.path()))
     if (name.rfind("memcheck.", 0) == 0) processes.push_back(name);
-  // The host, and the worker that ran the interpreter.
-  ASSERT_EQ(processes.size(), 2u);
+  // The host, the template that started the interpreter, and the copy of it that ran the
+  // document.
+  ASSERT_EQ(processes.size(), 3u);
   for (const std::string& name : processes) {
     std::string log = finished_log(logs.file(name));
     SCOPED_TRACE(log);

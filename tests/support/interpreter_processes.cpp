@@ -1,0 +1,100 @@
+#include "support/interpreter_processes.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+namespace orvent_test {
+
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(5);
+
+std::vector<pid_t> children_of(pid_t parent) {
+  std::vector<pid_t> found;
+  std::string tasks = "/proc/" + std::to_string(parent) + "/task";
+  DIR* listing = opendir(tasks.c_str());
+  if (listing == nullptr) return found;
+  while (struct dirent* task = readdir(listing)) {
+    if (task->d_name[0] == '.') continue;
+    std::ifstream children(tasks + "/" + task->d_name + "/children");
+    pid_t pid;
+    while (children >> pid) found.push_back(pid);
+  }
+  closedir(listing);
+  return found;
+}
+
+// Running, as opposed to ended and waiting to be reaped (state Z).
+bool running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+bool has_argument(pid_t pid, const std::string& wanted) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::string argument;
+  while (std::getline(in, argument, '\0'))
+    if (argument == wanted) return true;
+  return false;
+}
+
+template <typename Check>
+bool within_patience(Check check) {
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!check()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    usleep(10 * 1000);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<pid_t> template_processes() {
+  std::vector<pid_t> found;
+  for (pid_t child : children_of(getpid()))
+    if (running(child) && has_argument(child, "--template")) found.push_back(child);
+  return found;
+}
+
+std::vector<pid_t> interpreter_processes() {
+  std::vector<pid_t> found;
+  for (pid_t child : children_of(getpid())) {
+    if (!running(child)) continue;
+    if (has_argument(child, "--single")) found.push_back(child);
+    if (has_argument(child, "--template"))
+      for (pid_t copy : children_of(child))
+        if (running(copy)) found.push_back(copy);
+  }
+  return found;
+}
+
+bool interpreters_end() {
+  return within_patience([] { return interpreter_processes().empty(); });
+}
+
+bool templates_end() {
+  return within_patience([] { return template_processes().empty(); });
+}
+
+std::vector<std::string> files_below(const std::string& directory) {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(directory, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    if (!it->is_directory(error)) files.push_back(it->path().string());
+  return files;
+}
+
+bool no_files_left(const std::string& directory) {
+  return within_patience([&] { return files_below(directory).empty(); });
+}
+
+}  // namespace orvent_test

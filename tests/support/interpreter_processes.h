@@ -1,0 +1,31 @@
+// The processes that run interpreters for this process, and the files they leave: what tests
+// of the Ghostscript adapter look at to tell that nothing outlives a conversion.
+#ifndef ORVENT_TESTS_INTERPRETER_PROCESSES_H
+#define ORVENT_TESTS_INTERPRETER_PROCESSES_H
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace orvent_test {
+
+// Children of this process that run the adapter's worker as a template.
+std::vector<pid_t> template_processes();
+// The processes that run a document's interpreter: the templates' copies, and workers that
+// serve a conversion alone. An ended process that is not reaped yet does not count.
+std::vector<pid_t> interpreter_processes();
+// Whether every interpreter process ends within a few seconds.
+bool interpreters_end();
+// Whether the templates are gone within a few seconds.
+bool templates_end();
+
+// The regular files below a directory, however deep.
+std::vector<std::string> files_below(const std::string& directory);
+// Whether no file is left below it within a few seconds: a template removes what a copy left
+// once the copy has ended, which takes a moment.
+bool no_files_left(const std::string& directory);
+
+}  // namespace orvent_test
+
+#endif
