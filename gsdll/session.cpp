@@ -34,7 +34,7 @@ struct Session {
   GSDLL_CALLBACK callback = nullptr;
   WorkerProcess worker;
   PrivateDir dir;        // the directory of a worker of its own; a copy's is its template's
-  char workDir[PATH_MAX] = "";  // the interpreter's temporary directory
+  char workDir[sizeof(ForkedCopy::workDir)] = "";  // the interpreter's temporary directory
   DocumentRouter router;
   int64_t limitMs = 0;
   int64_t deadlineMs = 0;

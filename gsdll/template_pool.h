@@ -13,7 +13,7 @@ namespace gsdll {
 
 struct ForkedCopy {
   WorkerProcess process;
-  char workDir[PATH_MAX] = "";  // the copy's temporary directory
+  char workDir[PATH_MAX + 6] = "";  // the copy's temporary directory: its template's, and "/work"
   int code = 0;  // the template's start failed with this code, when it is not 0
 };
 

@@ -354,6 +354,7 @@ TEST_F(RenderTest, ThePictureIsScaledToFitTheRectangleKeepingItsAspect) {
   EXPECT_EQ(FirstLine(), std::string(kPageOne) + " << /HWResolution [36 36] >> setpagedevice");
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 // The bitmap is made when the page is in; when its memory cannot be had the conversion ends
 // cleanly and writes nothing.
 void convert_without_memory(FakeControl& fake) {
@@ -371,7 +372,6 @@ void convert_without_memory(FakeControl& fake) {
   _exit(clean ? 0 : 1);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
 TEST_F(RenderTest, ABitmapThatCannotBeHadEndsCleanly) {
   EXPECT_EXIT(convert_without_memory(fake), testing::ExitedWithCode(0),
               "^Orvent: Couldn't create a bitmap of 20000 by 20000 pixels\n$");
