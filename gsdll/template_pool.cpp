@@ -148,6 +148,7 @@ bool templates_wanted() {
 
 bool fork_copy(char* const interpreterArguments[], int64_t deadline_ms, ForkedCopy* copy) {
   copy->code = 0;
+  if (!templates_wanted()) return false;
   std::string key = key_of(interpreterArguments);
   // A template that died since its last copy is replaced, once.
   for (int attempt = 0; attempt < 2; attempt++) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -165,11 +166,24 @@ TEST_F(GsdllFailureTest, ATemplateThatDiesIsReplaced) {
   EXPECT_EQ(std::find(templates.begin(), templates.end(), now[0]), templates.end());
 }
 
-// Where no template is wanted, each conversion has a worker of its own, as before.
+// Where no template is wanted, each conversion has a worker of its own, as before: a child of
+// this process, where a copy is its template's child.
 TEST_F(GsdllFailureTest, WithoutTemplatesEachConversionHasAWorkerOfItsOwn) {
-  setenv("ORVENT_GS_TEMPLATES", "0", 1);
-  ExpectNextConversionWorks();
-  ExpectNextConversionWorks();
+  for (const char* wanted : {"1", "0"}) {
+    SCOPED_TRACE(wanted);
+    setenv("ORVENT_GS_TEMPLATES", wanted, 1);
+    ASSERT_EQ(init_device("-sDEVICE=beos"), 0);
+    std::vector<pid_t> interpreters = interpreter_processes();
+    ASSERT_EQ(interpreters.size(), 1u);
+    std::ifstream stat("/proc/" + std::to_string(interpreters[0]) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    pid_t parent = 0;
+    sscanf(line.c_str() + line.rfind(')') + 2, "%*c %d", &parent);
+    EXPECT_EQ(parent == getpid(), strcmp(wanted, "0") == 0);
+    EXPECT_EQ(adapter().exit(), 0);
+    ExpectNextConversionWorks();
+  }
   unsetenv("ORVENT_GS_TEMPLATES");
 }
 
