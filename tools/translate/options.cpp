@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <TranslatorFormats.h>
 
+#include "standard_stream.h"
 #include "type_codes.h"
 
 namespace {
@@ -234,5 +235,6 @@ void print_usage(FILE* to) {
 }
 
 bool writes_png(const Options& options, const char* outPath) {
-  return options.pngOutput || (!options.typeGiven && ends_with_png(outPath));
+  return options.pngOutput ||
+         (!options.typeGiven && (ends_with_png(outPath) || is_standard_stream(outPath)));
 }
