@@ -93,7 +93,7 @@ TEST(HostBatchTest, TheExtensionFollowsTheType) {
   TempDir dir;
   write_file(dir.file("in.bits"), host_test::sample_bitmap(2, 2));
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{}, "in.png"}, {{"-t", "png"}, "in.png"}, {{"-t", "eps"}, "in.eps"},
+      {{}, "in.png"}, {{"-t", "png"}, "in.png"}, {{"-t", "ppm"}, "in.ppm"}, {{"-t", "eps"}, "in.eps"},
       {{"-t", "EPS "}, "in.eps"}, {{"-t", "bits"}, "in.bits"}, {{"-t", "any"}, "in.bits"},
   };
   for (const auto& [options, name] : cases) {

@@ -77,6 +77,10 @@ bool starts_with(const std::string& text, const std::string& front) {
   return text.compare(0, front.size(), front) == 0;
 }
 
+bool ends_with(const std::string& text, const std::string& back) {
+  return text.size() >= back.size() && text.compare(text.size() - back.size(), back.size(), back) == 0;
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

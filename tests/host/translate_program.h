@@ -44,6 +44,7 @@ std::vector<std::string> directory_entries(const std::string& path);
 
 bool contains(const std::string& text, const std::string& part);
 bool starts_with(const std::string& text, const std::string& front);
+bool ends_with(const std::string& text, const std::string& back);
 
 // The lines of a text.
 std::vector<std::string> lines_of(const std::string& text);

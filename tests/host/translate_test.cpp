@@ -189,16 +189,34 @@ TEST(HostTranslateTest, PostScriptWithoutALibraryFailsAndSaysWhy) {
   EXPECT_FALSE(orvent_test::file_exists(out));
 }
 
-TEST(HostTranslateTest, CorpusDocumentsAreCopiedWhenEpsIsAsked) {
-  for (const char* name : {"golfer.eps", "text_graphic_image.pdf", "escher.ps"}) {
+// PostScript is copied; a PDF is not EPS, and is refused rather than copied under that name,
+// whether -t or the extension asks for EPS.
+TEST(HostTranslateTest, CorpusPostScriptIsCopiedWhenEpsIsAskedAndPdfIsRefused) {
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"golfer.eps", {"-t", "eps"}},
+      {"escher.ps", {"-t", "eps"}},
+      {"text_graphic_image.pdf", {"-t", "eps"}},
+      {"text_graphic_image.pdf", {}},
+  };
+  for (const auto& [name, options] : cases) {
     SCOPED_TRACE(name);
     std::string in = orvent_test::corpus_file(name);
     SKIP_WITHOUT_CORPUS(in);
     TempDir dir;
-    std::string out = dir.file("copy");
-    orvent_test::ProgramResult result = run_translate({"-t", "eps", in, out});
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(read_file(out) == read_file(in));
+    std::string out = dir.file("copy.eps");
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {in, out});
+    orvent_test::ProgramResult result = run_translate(arguments);
+    if (!host_test::ends_with(name, ".pdf")) {
+      ASSERT_EQ(result.status, 0) << result.err;
+      EXPECT_TRUE(read_file(out) == read_file(in));
+      continue;
+    }
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "translate: " + in +
+                              ": is a PDF document, and a PDF is not EPS; EPS is made from "
+                              "pictures and PostScript\n");
+    EXPECT_FALSE(orvent_test::file_exists(out));
   }
 }
 
@@ -217,10 +235,10 @@ TEST(HostUsageTest, BadCommandsGetTheUsageTextAndExitStatus2) {
       {{"-a"}, 2, "translate: -a needs a value"},
       {{"-t", "jpg", "a", "b"},
        2,
-       "translate: unknown type \"jpg\": give bits, eps, png, any or four characters"},
+       "translate: unknown type \"jpg\": give png, ppm, eps, bits, any or four characters"},
       {{"-t", "TEXTS", "a", "b"},
        2,
-       "translate: unknown type \"TEXTS\": give bits, eps, png, any or four characters"},
+       "translate: unknown type \"TEXTS\": give png, ppm, eps, bits, any or four characters"},
       {{"-l", "-I", "a"}, 2, "translate: give only one of -l, -I, -o and -h"},
       {{"-o", "dir", "-l"}, 2, "translate: give only one of -l, -I, -o and -h"},
       {{"-o"}, 2, "translate: -o needs a value"},
@@ -237,7 +255,7 @@ TEST(HostUsageTest, BadCommandsGetTheUsageTextAndExitStatus2) {
        "translate: -j takes a number of jobs from 1 to 256, not \"257\""},
       {{"-t", "TEXT", "-o", "dir", "a"},
        2,
-       "translate: -o takes -t bits, eps, png or any, not \"TEXT\""},
+       "translate: -o takes -t png, ppm, eps, bits or any, not \"TEXT\""},
       {{"-I"}, 2, "translate: no files given"},
       {{"-I", "a", "b"},
        2,

@@ -53,7 +53,7 @@ std::vector<std::string> worker_arguments(const std::string& self, const Options
                                           const BatchEntry& entry) {
   std::vector<std::string> argv = {self};
   if (options.addOnPath != nullptr) argv.insert(argv.end(), {"-a", options.addOnPath});
-  argv.insert(argv.end(), {"-t", options.typeGiven ? options.typeName : "png"});
+  if (options.typeGiven) argv.insert(argv.end(), {"-t", options.typeName});
   argv.insert(argv.end(), {"--", entry.input, entry.output});
   return argv;
 }

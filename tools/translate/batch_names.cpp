@@ -1,16 +1,12 @@
 #include "batch_names.h"
 
-#include <TranslatorFormats.h>
-
 #include <map>
-
-#include "type_codes.h"
 
 namespace {
 
-constexpr char kPngExtension[] = ".png";
-constexpr char kEpsExtension[] = ".eps";
-constexpr char kBitsExtension[] = ".bits";
+// Without -t a batch writes PNG; the add-on's default (-t any) is a bitmap for Orvent.
+constexpr char kDefaultKind[] = "png";
+constexpr char kAddOnDefaultKind[] = "bits";
 
 // IN's last path component less its extension; a leading dot starts a name, not an extension.
 std::string stem_of(const std::string& path) {
@@ -28,15 +24,17 @@ std::string joined(const char* directory, const std::string& leaf) {
 
 }  // namespace
 
-const char* batch_extension(const Options& options) {
-  if (!options.typeGiven || options.pngOutput) return kPngExtension;
-  return options.outType == kEpsType ? kEpsExtension : kBitsExtension;
+std::string batch_extension(const Options& options) {
+  const OutputKind* kind = output_kind_named(kDefaultKind);
+  if (options.typeGiven) kind = output_kind_of(options.output);
+  if (kind == nullptr) kind = output_kind_named(kAddOnDefaultKind);
+  return std::string(".") + kind->name;
 }
 
 std::vector<BatchEntry> plan_batch(const Options& options) {
   std::vector<BatchEntry> plan;
   std::map<std::string, const char*> taken;
-  const char* extension = batch_extension(options);
+  std::string extension = batch_extension(options);
   for (const char* input : options.operands) {
     BatchEntry entry{input, ""};
     std::string stem = stem_of(input);

@@ -15,8 +15,8 @@ struct BatchEntry {
   const char* clash = nullptr;  // the earlier IN that writes the same output, if any
 };
 
-// ".png", ".eps" or ".bits", as the options ask.
-const char* batch_extension(const Options& options);
+// ".png", ".ppm", ".eps" or ".bits", as the options ask.
+std::string batch_extension(const Options& options);
 
 std::vector<BatchEntry> plan_batch(const Options& options);
 

@@ -37,7 +37,7 @@ int identify_file(const TranslatorImage& image, const Options& options) {
   }
   // Zeroed, since Identify leaves the ends of the strings as it found them.
   translator_info info = {};
-  status_t status = image.Identify(input.Stream(), nullptr, nullptr, &info, options.outType);
+  status_t status = image.Identify(input.Stream(), nullptr, nullptr, &info, options.output.type);
   if (status == B_NO_TRANSLATOR) {
     report_unclaimed(path, status);
     return kExitFailure;

@@ -19,24 +19,24 @@ bool choose_help(Options* options, const char* value);
 bool use_output_directory(Options* options, const char* value);
 bool use_jobs(Options* options, const char* value);
 
+std::string type_help();
+
 struct OptionRow {
   const char* name;
   const char* alias;  // a second spelling, or null
   const char* value;  // what the option takes, as the usage text names it; null for none
   const char* help;
   bool (*apply)(Options* options, const char* value);
+  std::string (*makeHelp)() = nullptr;  // for a help made from other tables
 };
 
 constexpr OptionRow kOptions[] = {
     {"-a", nullptr, "FILE", "load this translator add-on instead of the Orvent beside translate",
      use_add_on},
-    {"-t", nullptr, "TYPE",
-     "output type: bits, eps, png, any or four characters; without -t an OUT ending in .png "
-     "is written as PNG, any other OUT as the add-on's default (any)",
-     use_type},
+    {"-t", nullptr, "TYPE", nullptr, use_type, type_help},
     {"-o", nullptr, "DIR",
-     "batch: convert every IN into DIR, named after IN with the extension of the type "
-     "(.png unless -t says bits, any or eps)",
+     "batch: convert every IN into DIR (a directory IN stands for the files in it), named "
+     "after IN with the type's extension (.png without -t; .bits for any)",
      use_output_directory},
     {"-j", nullptr, "N", "batch: run N conversions at once (default: one per core)", use_jobs},
     {"-l", nullptr, nullptr, "list the add-on's name, information, version and formats",
@@ -64,8 +64,7 @@ constexpr ActionShape kActionShapes[] = {
 };
 
 const char kEndOfOptions[] = "--";
-const char kPngTypeName[] = "png";
-const char kPngExtension[] = ".png";
+const char kAnyTypeName[] = "any";
 // Each conversion holds two descriptors in this process; more than this would run out of the
 // usual limit of 1024 before it ran out of processors.
 constexpr long kMostJobs = 256;
@@ -92,12 +91,23 @@ bool use_add_on(Options* options, const char* value) {
   return true;
 }
 
+std::string type_help() {
+  return "output type: " + output_kinds_text("", true, ", ") + ", " + kAnyTypeName +
+         " (the add-on's default) or four characters taken as a type code. Without -t, "
+         "OUT's extension decides; standard output is png, and an OUT without an extension "
+         "gets the add-on's default";
+}
+
 bool use_type(Options* options, const char* value) {
-  options->pngOutput = strcmp(value, kPngTypeName) == 0;
-  if (options->pngOutput)
-    options->outType = B_TRANSLATOR_BITMAP;
-  else if (!parse_type_name(value, &options->outType))
-    return complain("unknown type \"%s\": give bits, eps, png, any or four characters", value);
+  if (const OutputKind* kind = output_kind_named(value))
+    options->output = kind->choice;
+  else if (strcmp(value, kAnyTypeName) == 0)
+    options->output = OutputChoice{};
+  else if (parse_type_code(value, &options->output.type))
+    options->output.encoding = Encoding::kAsAddOnWrites;
+  else
+    return complain("unknown type \"%s\": give %s, %s or four characters", value,
+                    output_kinds_text("", false, ", ").c_str(), kAnyTypeName);
   options->typeGiven = true;
   options->typeName = value;
   return true;
@@ -140,10 +150,10 @@ bool looks_like_option(const char* argument) { return argument[0] == '-' && argu
 
 // A batch names each output after the type it makes, so it takes only the types it can name.
 bool check_batch_type(const Options& options) {
-  if (options.action != Action::kBatch || !options.typeGiven || options.pngOutput) return true;
-  if (options.outType == 0 || options.outType == B_TRANSLATOR_BITMAP || options.outType == kEpsType)
-    return true;
-  return complain("-o takes -t bits, eps, png or any, not \"%s\"", options.typeName);
+  if (options.action != Action::kBatch || !options.typeGiven) return true;
+  if (options.output.type == 0 || output_kind_of(options.output) != nullptr) return true;
+  return complain("-o takes -t %s or %s, not \"%s\"", output_kinds_text("", false, ", ").c_str(),
+                  kAnyTypeName, options.typeName);
 }
 
 bool check_shape(const Options& options) {
@@ -184,10 +194,6 @@ void print_wrapped(FILE* to, const char* text) {
   fputc('\n', to);
 }
 
-bool ends_with_png(const char* path) {
-  size_t length = strlen(path), extension = sizeof(kPngExtension) - 1;
-  return length > extension && strcasecmp(path + length - extension, kPngExtension) == 0;
-}
 
 }  // namespace
 
@@ -230,11 +236,26 @@ void print_usage(FILE* to) {
     snprintf(spelling, sizeof(spelling), "%s%s%s%s%s", row.name, row.alias ? ", " : "",
              row.alias ? row.alias : "", row.value ? " " : "", row.value ? row.value : "");
     fprintf(to, "  %-12s ", spelling);
-    print_wrapped(to, row.help);
+    print_wrapped(to, row.makeHelp != nullptr ? row.makeHelp().c_str() : row.help);
   }
 }
 
-bool writes_png(const Options& options, const char* outPath) {
-  return options.pngOutput ||
-         (!options.typeGiven && (ends_with_png(outPath) || is_standard_stream(outPath)));
+bool choose_output(const Options& options, const char* outPath, OutputChoice* choice) {
+  if (options.typeGiven) {
+    *choice = options.output;
+    return true;
+  }
+  if (is_standard_stream(outPath)) {
+    *choice = output_kind_named("png")->choice;
+    return true;
+  }
+  std::string extension = extension_of(outPath);
+  if (extension.empty()) {
+    *choice = OutputChoice{};
+    return true;
+  }
+  const OutputKind* kind = output_kind_named(extension.c_str());
+  if (kind == nullptr) return false;
+  *choice = kind->choice;
+  return true;
 }

@@ -7,15 +7,16 @@
 
 #include <vector>
 
+#include "output_kinds.h"
+
 enum class Action { kTranslate, kList, kIdentify, kBatch, kHelp };
 
 struct Options {
   Action action = Action::kTranslate;
   const char* addOnPath = nullptr;  // null: the Orvent beside translate
-  uint32 outType = 0;               // 0: any
+  OutputChoice output;              // as -t asks
   bool typeGiven = false;
   const char* typeName = nullptr;  // -t as given, handed on to the batch's workers
-  bool pngOutput = false;          // -t png: the add-on's bitmap, written as PNG
   const char* outputDirectory = nullptr;  // -o
   int jobs = 0;                           // -j; 0: one per core
   std::vector<const char*> operands;
@@ -26,7 +27,9 @@ bool parse_options(int argc, char** argv, Options* options);
 
 void print_usage(FILE* to);
 
-// Whether OUT is written as PNG: asked with -t png, or, with no -t, for an OUT ending in .png.
-bool writes_png(const Options& options, const char* outPath);
+// What OUT is to be: what -t asks; without -t, PNG on standard output, the kind OUT's
+// extension names, or the add-on's default for an OUT without one. False for an extension
+// that names nothing translate writes.
+bool choose_output(const Options& options, const char* outPath, OutputChoice* choice);
 
 #endif

@@ -2,9 +2,10 @@
 
 #include "actions.h"
 #include "output_file.h"
-#include "png_output.h"
+#include "picture_output.h"
 #include "prepared_input.h"
 #include "status_report.h"
+#include "type_codes.h"
 
 namespace {
 
@@ -15,6 +16,18 @@ void report_output_failure(const char* path, const OutputFile& output, status_t 
     report_status(path, status);
 }
 
+void report_unwritable_extension(const char* path) {
+  std::string text = "translate does not write ." + extension_of(path) + " files; it writes " +
+                     output_kinds_text(".", false, " and ") + " (or give -t)";
+  report_problem(path, text.c_str());
+}
+
+// The add-on would copy a PDF document under the EPS name.
+bool copies_pdf_as_eps(const OutputChoice& choice, const PreparedInput& input) {
+  return choice.type == kEpsType && choice.encoding == Encoding::kAsAddOnWrites &&
+         input.Kind() == InputKind::kPdf;
+}
+
 // The host has no earlier answer of Identify to hand on; Orvent reads its input afresh.
 status_t run_translator(const TranslatorImage& image, PreparedInput* input, uint32 outType,
                         BPositionIO* destination) {
@@ -22,14 +35,14 @@ status_t run_translator(const TranslatorImage& image, PreparedInput* input, uint
   return image.Translate(input->Stream(), &info, nullptr, outType, destination);
 }
 
-// The add-on's bitmap in memory first, then PNG into OUT; problem tells a failure of the
-// second step.
-status_t translate_to_png(const TranslatorImage& image, PreparedInput* input, OutputFile* output,
-                          ReadProblem* problem) {
+// The add-on's bitmap in memory first, then the picture into OUT; problem tells a failure of
+// the second step.
+status_t translate_to_picture(const TranslatorImage& image, PreparedInput* input,
+                              Encoding encoding, OutputFile* output, ReadProblem* problem) {
   BMallocIO captured;
   status_t status = run_translator(image, input, B_TRANSLATOR_BITMAP, &captured);
   if (status < B_OK) return status;
-  return encode_png(captured, output->Stream(), problem);
+  return encode_picture(encoding, captured, output->Stream(), problem);
 }
 
 void report_translate_failure(const char* inPath, const char* outPath, status_t status,
@@ -45,10 +58,20 @@ void report_translate_failure(const char* inPath, const char* outPath, status_t 
 int translate_file(const TranslatorImage& image, const Options& options) {
   const char* inPath = options.operands[0];
   const char* outPath = options.operands[1];
+  OutputChoice choice;
+  if (!choose_output(options, outPath, &choice)) {
+    report_unwritable_extension(outPath);
+    return kExitFailure;
+  }
   PreparedInput input;
   ReadProblem problem;
   if (status_t status = input.Open(inPath, &problem); status != B_OK) {
     report_read_problem(inPath, status, problem);
+    return kExitFailure;
+  }
+  if (copies_pdf_as_eps(choice, input)) {
+    report_problem(inPath, "is a PDF document, and a PDF is not EPS; EPS is made from pictures "
+                           "and PostScript");
     return kExitFailure;
   }
   OutputFile output;
@@ -57,9 +80,9 @@ int translate_file(const TranslatorImage& image, const Options& options) {
     return kExitFailure;
   }
   ReadProblem encoding;
-  status_t status = writes_png(options, outPath)
-                        ? translate_to_png(image, &input, &output, &encoding)
-                        : run_translator(image, &input, options.outType, output.Stream());
+  status_t status = choice.encoding != Encoding::kAsAddOnWrites
+                        ? translate_to_picture(image, &input, choice.encoding, &output, &encoding)
+                        : run_translator(image, &input, choice.type, output.Stream());
   if (status < B_OK) {
     report_translate_failure(inPath, outPath, status, output, encoding);
     output.Discard();

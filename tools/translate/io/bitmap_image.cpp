@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint8 kOpaque = 0xFF;
-
 void write_header(uint8* to, uint32 width, uint32 height) {
   TranslatorBitmap header;
   header.magic = B_TRANSLATOR_BITMAP;
