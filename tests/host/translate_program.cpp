@@ -11,7 +11,8 @@
 namespace host_test {
 
 std::string status_text(const char* name, status_t value) {
-  return std::string(name) + " (" + std::to_string(value) + ")";
+  const char* words = ::status_text(value);
+  return std::string(words != nullptr ? words : "(no words)") + " (" + name + ")";
 }
 
 std::string translate_path() { return orvent_test::build_dir() + "/translate"; }

@@ -104,8 +104,7 @@ TEST(HostIdentifyTest, PrintsWhatIdentifySaysOrThatNoTranslatorClaimsTheFile) {
     if (c.status == 0) {
       EXPECT_EQ(result.err, "");
     } else {
-      EXPECT_EQ(result.err,
-                "translate: " + in + ": no translator claims this file: " + kNoTranslator + "\n");
+      EXPECT_EQ(result.err, "translate: " + in + ": no translator claims this file (B_NO_TRANSLATOR)\n");
     }
   }
 }

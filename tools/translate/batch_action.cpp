@@ -122,9 +122,7 @@ class BatchRun {
       RunningJob job{entry, ChildProcess()};
       if (status_t status = job.child.Start(worker_arguments(fSelf, fOptions, *entry));
           status != B_OK) {
-        char text[kStatusTextSize];
-        describe_status(status, text);
-        fReport.Failed(entry->input, "", std::string("could not start a conversion: ") + text);
+        fReport.Failed(entry->input, "", "could not start a conversion: " + describe_status(status));
         continue;
       }
       fRunning.push_back(std::move(job));

@@ -19,10 +19,10 @@ void print_info(const translator_info& info) {
   printf("MIME: %.*s\n", B_MIME_STRING_LENGTH, info.MIME);
 }
 
-void report_unclaimed(const char* path, status_t status) {
-  char described[kStatusTextSize];
-  describe_status(status, described);
-  fprintf(stderr, "translate: %s: no translator claims this file: %s\n", path, described);
+void report_unclaimed(const char* path) {
+  std::string text = std::string("no translator claims this file (") +
+                     status_name(B_NO_TRANSLATOR) + ")";
+  report_problem(path, text.c_str());
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ int identify_file(const TranslatorImage& image, const Options& options) {
   translator_info info = {};
   status_t status = image.Identify(input.Stream(), nullptr, nullptr, &info, options.output.type);
   if (status == B_NO_TRANSLATOR) {
-    report_unclaimed(path, status);
+    report_unclaimed(path);
     return kExitFailure;
   }
   if (status != B_OK) {

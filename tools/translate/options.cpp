@@ -7,6 +7,7 @@
 #include <TranslatorFormats.h>
 
 #include "standard_stream.h"
+#include "status_report.h"
 #include "type_codes.h"
 
 namespace {
@@ -106,7 +107,7 @@ bool use_type(Options* options, const char* value) {
   else if (parse_type_code(value, &options->output.type))
     options->output.encoding = Encoding::kAsAddOnWrites;
   else
-    return complain("unknown type \"%s\": give %s, %s or four characters", value,
+    return complain("unknown type \"%s\": give %s, %s or four characters", escaped(value).c_str(),
                     output_kinds_text("", false, ", ").c_str(), kAnyTypeName);
   options->typeGiven = true;
   options->typeName = value;
@@ -122,7 +123,8 @@ bool use_jobs(Options* options, const char* value) {
   char* end = nullptr;
   long jobs = strtol(value, &end, 10);
   if (end == value || *end != '\0' || jobs < 1 || jobs > kMostJobs)
-    return complain("-j takes a number of jobs from 1 to %ld, not \"%s\"", kMostJobs, value);
+    return complain("-j takes a number of jobs from 1 to %ld, not \"%s\"", kMostJobs,
+                    escaped(value).c_str());
   options->jobs = (int)jobs;
   return true;
 }
@@ -153,7 +155,7 @@ bool check_batch_type(const Options& options) {
   if (options.action != Action::kBatch || !options.typeGiven) return true;
   if (options.output.type == 0 || output_kind_of(options.output) != nullptr) return true;
   return complain("-o takes -t %s or %s, not \"%s\"", output_kinds_text("", false, ", ").c_str(),
-                  kAnyTypeName, options.typeName);
+                  kAnyTypeName, escaped(options.typeName).c_str());
 }
 
 bool check_shape(const Options& options) {
@@ -210,10 +212,10 @@ bool parse_options(int argc, char** argv, Options* options) {
       continue;
     }
     const OptionRow* row = find_option(argument);
-    if (row == nullptr) return complain("unknown option %s", argument);
+    if (row == nullptr) return complain("unknown option %s", escaped(argument).c_str());
     const char* value = nullptr;
     if (row->value != nullptr) {
-      if (i + 1 >= argc) return complain("%s needs a value", argument);
+      if (i + 1 >= argc) return complain("%s needs a value", escaped(argument).c_str());
       value = argv[++i];
     }
     if (!row->apply(options, value)) return false;

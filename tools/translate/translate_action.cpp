@@ -45,12 +45,13 @@ status_t translate_to_picture(const TranslatorImage& image, PreparedInput* input
   return encode_picture(encoding, captured, output->Stream(), problem);
 }
 
+// A write that failed, such as on a full disk, is the reason whatever the add-on answered.
 void report_translate_failure(const char* inPath, const char* outPath, status_t status,
                               const OutputFile& output, const ReadProblem& encoding) {
+  if (status_t written = output.WriteError(); written != B_OK)
+    return report_status(outPath, written);
   if (encoding.status != B_OK) return report_read_problem(outPath, status, encoding);
   report_status(inPath, status);
-  // Often the reason: a write that failed, such as on a full disk.
-  if (status_t written = output.WriteError(); written != B_OK) report_status(outPath, written);
 }
 
 }  // namespace
