@@ -238,8 +238,11 @@ TEST(HostUsageTest, BadCommandsGetTheUsageTextAndExitStatus2) {
       {{"-t", "TEXTS", "a", "b"},
        2,
        "translate: unknown type \"TEXTS\": give png, ppm, eps, bits, any or four characters"},
-      {{"-l", "-I", "a"}, 2, "translate: give only one of -l, -I, -o and -h"},
-      {{"-o", "dir", "-l"}, 2, "translate: give only one of -l, -I, -o and -h"},
+      {{"-l", "-I", "a"}, 2, "translate: give only one of -l, -I, -o, -V and -h"},
+      {{"-o", "dir", "-l"}, 2, "translate: give only one of -l, -I, -o, -V and -h"},
+      {{"-V", "-l"}, 2, "translate: give only one of -l, -I, -o, -V and -h"},
+      {{"-V", "a"}, 2, "translate: too many or too few files: the form is translate [-a FILE] -V | --version"},
+      {{"-t", "eps", "--version"}, 2, "translate: -t does not go with -V"},
       {{"-o"}, 2, "translate: -o needs a value"},
       {{"-o", "dir"}, 2, "translate: no files given"},
       {{"-j", "2", "a", "b"}, 2, "translate: -j goes only with -o"},
@@ -287,7 +290,8 @@ TEST(HostUsageTest, HelpGoesToStandardOutputAndNamesEveryOption) {
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(starts_with(result.out, "usage: translate ")) << result.out;
     for (const char* option :
-         {"  -a FILE ", "  -t TYPE ", "  -o DIR ", "  -j N ", "  -l ", "  -I ", "  -h, --help "})
+         {"  -a FILE ", "  -t TYPE ", "  -o DIR ", "  -j N ", "  -l ", "  -I ", "  -V, --version ",
+          "  -h, --help "})
       EXPECT_TRUE(contains(result.out, option)) << option;
     for (const std::string& line : lines_of(result.out))
       EXPECT_LE(line.size(), 79u) << line;
@@ -307,6 +311,25 @@ TEST(HostUsageTest, OptionsMayFollowTheFilesAndDoubleDashEndsThem) {
   EXPECT_EQ(dashed.out, "");
   EXPECT_TRUE(starts_with(dashed.err, "translate: -l: " + STATUS_TEXT(B_ENTRY_NOT_FOUND)))
       << dashed.err;
+}
+
+// The host's version, then the add-on's; the host's stands also when the add-on cannot load.
+TEST(HostVersionTest, PrintsTheHostsVersionAndTheAddOnsAsItExportsIt) {
+  const std::string orvent = orvent_test::build_dir() + "/Orvent";
+  const std::string careless = host_test::test_add_on("careless.so");
+  const std::tuple<std::vector<std::string>, int, std::string> cases[] = {
+      {{"-V"}, 0, "translate 0.31\nOrvent 0.31 (" + orvent + ")\n"},
+      {{"--version"}, 0, "translate 0.31\nOrvent 0.31 (" + orvent + ")\n"},
+      {{"-V", "-a", careless}, 0, "translate 0.31\nCareless 1.23 (" + careless + ")\n"},
+      {{"-V", "-a", "/no/such/add-on"}, 1, "translate 0.31\n"},
+  };
+  for (const auto& [arguments, status, out] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    orvent_test::ProgramResult result = run_translate(arguments);
+    EXPECT_EQ(result.status, status);
+    EXPECT_EQ(result.out, out);
+    EXPECT_EQ(result.err.empty(), status == 0) << result.err;
+  }
 }
 
 TEST(HostUsageTest, ALostStandardOutputIsAFailure) {

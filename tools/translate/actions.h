@@ -12,8 +12,14 @@ enum ExitStatus {
   kExitUsage = 2,
 };
 
+// The add-on's version as it is shown: translatorVersion 31 is 0.31.
+double shown_version(int32 version);
 // -l: the add-on's name, information, version and both format tables.
 int list_add_on(const TranslatorImage& image);
+// -V: translate's own version, before the add-on is loaded.
+void print_own_version();
+// -V, once the add-on is loaded: its name, version and file.
+int print_add_on_version(const TranslatorImage& image, const char* path);
 // -I IN: what Identify says about IN.
 int identify_file(const TranslatorImage& image, const Options& options);
 // IN OUT: Translate from IN into a new OUT.

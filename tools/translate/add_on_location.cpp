@@ -55,17 +55,16 @@ void report_load_failure(const std::string& path, const TranslatorImage& image, 
 
 }  // namespace
 
-bool load_translator(const char* requested, TranslatorImage* image) {
-  std::string path;
+bool load_translator(const char* requested, TranslatorImage* image, std::string* path) {
   if (requested != nullptr) {
-    path = requested;
-  } else if (status_t status = default_add_on_path(&path); status != B_OK) {
+    *path = requested;
+  } else if (status_t status = default_add_on_path(path); status != B_OK) {
     report_status("cannot find its own location to look for the Orvent add-on", status);
     return false;
   }
-  status_t status = image->Load(path.c_str());
+  status_t status = image->Load(path->c_str());
   if (status != B_OK) {
-    report_load_failure(path, *image, status);
+    report_load_failure(*path, *image, status);
     return false;
   }
   return true;

@@ -17,6 +17,7 @@ bool use_type(Options* options, const char* value);
 bool choose_list(Options* options, const char* value);
 bool choose_identify(Options* options, const char* value);
 bool choose_help(Options* options, const char* value);
+bool choose_version(Options* options, const char* value);
 bool use_output_directory(Options* options, const char* value);
 bool use_jobs(Options* options, const char* value);
 
@@ -43,6 +44,8 @@ constexpr OptionRow kOptions[] = {
     {"-l", nullptr, nullptr, "list the add-on's name, information, version and formats",
      choose_list},
     {"-I", nullptr, nullptr, "identify IN: say what the add-on makes of it", choose_identify},
+    {"-V", "--version", nullptr, "print the versions of translate and of the add-on",
+     choose_version},
     {"-h", "--help", nullptr, "print this text", choose_help},
 };
 
@@ -61,6 +64,7 @@ constexpr ActionShape kActionShapes[] = {
     {Action::kBatch, 1, kNoLimit, true, "[-a FILE] [-t TYPE] [-j N] -o DIR IN..."},
     {Action::kIdentify, 1, 1, true, "[-a FILE] [-t TYPE] -I IN"},
     {Action::kList, 0, 0, false, "[-a FILE] -l"},
+    {Action::kVersion, 0, 0, false, "[-a FILE] -V | --version"},
     {Action::kHelp, 0, 0, false, "-h | --help"},
 };
 
@@ -82,7 +86,7 @@ __attribute__((format(printf, 1, 2))) bool complain(const char* format, ...) {
 
 bool choose_action(Options* options, Action action) {
   if (options->action != Action::kTranslate && options->action != action)
-    return complain("%s", "give only one of -l, -I, -o and -h");
+    return complain("%s", "give only one of -l, -I, -o, -V and -h");
   options->action = action;
   return true;
 }
@@ -134,6 +138,9 @@ bool choose_identify(Options* options, const char*) {
   return choose_action(options, Action::kIdentify);
 }
 bool choose_help(Options* options, const char*) { return choose_action(options, Action::kHelp); }
+bool choose_version(Options* options, const char*) {
+  return choose_action(options, Action::kVersion);
+}
 
 const OptionRow* find_option(const char* argument) {
   for (const OptionRow& row : kOptions)
@@ -161,7 +168,8 @@ bool check_batch_type(const Options& options) {
 bool check_shape(const Options& options) {
   const ActionShape& shape = shape_of(options.action);
   if (options.action == Action::kHelp) return true;
-  if (options.typeGiven && !shape.takesType) return complain("%s", "-t does not go with -l");
+  if (options.typeGiven && !shape.takesType)
+    return complain("-t does not go with %s", options.action == Action::kList ? "-l" : "-V");
   if (options.jobs != 0 && options.action != Action::kBatch)
     return complain("%s", "-j goes only with -o");
   size_t count = options.operands.size();

@@ -9,7 +9,7 @@
 
 #include "output_kinds.h"
 
-enum class Action { kTranslate, kList, kIdentify, kBatch, kHelp };
+enum class Action { kTranslate, kList, kIdentify, kBatch, kVersion, kHelp };
 
 struct Options {
   Action action = Action::kTranslate;
