@@ -180,7 +180,9 @@ bool check_shape(const Options& options) {
   return check_batch_type(options);
 }
 
-constexpr int kHelpIndent = 15;
+// The widest spelling is "-r, --resolution DPI".
+constexpr int kSpellingWidth = 20;
+constexpr int kHelpIndent = 2 + kSpellingWidth + 1;
 constexpr int kLineWidth = 79;
 
 // The help of one option, broken between words so that no line is wider than the terminal's
@@ -239,13 +241,14 @@ void print_usage(FILE* to) {
   }
   fprintf(to,
           "Turns IN into OUT through a translator add-on; OUT is written as a new file.\n"
-          "PNG and PPM files are read as pictures, and an EPS file with a DOS header as\n"
-          "its PostScript.\n");
+          "IN - reads standard input, and OUT - writes standard output (a PNG picture\n"
+          "unless -t asks for another type). PNG and PPM files are read as pictures, and\n"
+          "an EPS file with a DOS header as its PostScript.\n");
   for (const OptionRow& row : kOptions) {
-    char spelling[32];
+    char spelling[kSpellingWidth + 12];
     snprintf(spelling, sizeof(spelling), "%s%s%s%s%s", row.name, row.alias ? ", " : "",
              row.alias ? row.alias : "", row.value ? " " : "", row.value ? row.value : "");
-    fprintf(to, "  %-12s ", spelling);
+    fprintf(to, "  %-*s ", kSpellingWidth, spelling);
     print_wrapped(to, row.makeHelp != nullptr ? row.makeHelp().c_str() : row.help);
   }
 }
