@@ -149,16 +149,46 @@ TEST(HostBatchTest, AWorkerThatCrashesCostsOnlyItsFileAndLeavesNothing) {
   }
 }
 
-TEST(HostBatchTest, TheDirectoryIsMadeWhenMissingAndMustBeOne) {
+TEST(HostBatchTest, TheDirectoryIsMadeWithItsParentsWhenMissingAndMustBeOne) {
   TempDir dir;
   write_file(dir.file("in.bits"), host_test::sample_bitmap(2, 2));
-  ASSERT_EQ(run_translate({"-o", dir.file("new"), dir.file("in.bits")}).status, 0);
-  EXPECT_EQ(directory_entries(dir.file("new")), Names{"in.png"});
+  for (const char* out : {"new", "a/b//c/", "a/b/d"}) {
+    SCOPED_TRACE(out);
+    orvent_test::ProgramResult made = run_translate({"-o", dir.file(out), dir.file("in.bits")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(directory_entries(dir.file(out)), Names{"in.png"});
+  }
 
   orvent_test::ProgramResult onFile = run_translate({"-o", dir.file("in.bits"), dir.file("in.bits")});
   EXPECT_EQ(onFile.status, 1);
   EXPECT_EQ(onFile.err, "translate: " + dir.file("in.bits") + ": " + STATUS_TEXT(B_NOT_A_DIRECTORY) + "\n");
   EXPECT_EQ(onFile.out, "");
+}
+
+// A directory stands for the regular files directly in it, in name order: not its hidden
+// files, not its subdirectories; with the files given by name beside it.
+TEST(HostBatchTest, ADirectoryStandsForTheFilesDirectlyInItInNameOrder) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("pictures").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.file("pictures/sub").c_str(), 0755), 0);
+  write_file(dir.file("pictures/b.bits"), host_test::sample_bitmap(2, 2));
+  write_file(dir.file("pictures/a.ppm"), "P6 1 1 255\n\x01\x02\x03");
+  write_file(dir.file("pictures/C.bits"), host_test::sample_bitmap(1, 2));
+  write_file(dir.file("pictures/d.junk"), "junk");
+  write_file(dir.file("pictures/.hidden.bits"), host_test::sample_bitmap(1, 1));
+  write_file(dir.file("pictures/sub/deep.bits"), host_test::sample_bitmap(1, 1));
+  write_file(dir.file("alone.bits"), host_test::sample_bitmap(3, 1));
+  std::string out = dir.file("out");
+  orvent_test::ProgramResult result =
+      run_translate({"-j", "1", "-o", out, dir.file("alone.bits"), dir.file("pictures/")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(lines_of(result.out),
+            (Names{"converted " + dir.file("alone.bits") + " -> " + out + "/alone.png",
+                   "converted " + dir.file("pictures/C.bits") + " -> " + out + "/C.png",
+                   "converted " + dir.file("pictures/a.ppm") + " -> " + out + "/a.png",
+                   "converted " + dir.file("pictures/b.bits") + " -> " + out + "/b.png",
+                   "failed " + dir.file("pictures/d.junk"), "translate: 4 converted, 1 failed"}));
+  EXPECT_EQ(directory_entries(out), (Names{"C.png", "a.png", "alone.png", "b.png"}));
 }
 
 // A file whose name begins with a dash is handed to the worker as a file, never as an option

@@ -40,12 +40,22 @@ int core_count() {
   return online > 0 ? (int)online : 1;
 }
 
-status_t make_directory(const char* path) {
-  if (mkdir(path, kNewDirectoryMode) == 0) return B_OK;
+status_t make_one_directory(const std::string& path) {
+  if (mkdir(path.c_str(), kNewDirectoryMode) == 0) return B_OK;
   if (errno != EEXIST) return status_from_errno(errno);
   struct stat info;
-  if (stat(path, &info) != 0) return status_from_errno(errno);
+  if (stat(path.c_str(), &info) != 0) return status_from_errno(errno);
   return S_ISDIR(info.st_mode) ? B_OK : B_NOT_A_DIRECTORY;
+}
+
+// With its parents, as mkdir -p makes it.
+status_t make_directory(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    if (path[slash - 1] == '/') continue;
+    if (status_t status = make_one_directory(path.substr(0, slash)); status != B_OK) return status;
+  }
+  return make_one_directory(path);
 }
 
 // The worker is this program on one file, with the add-on and type of the batch.
@@ -81,14 +91,6 @@ void remove_files_of(pid_t worker, const char* directory) {
   closedir(listing);
 }
 
-// Entries that cannot run at all are failed at once.
-std::string refusal_of(const BatchEntry& entry) {
-  if (entry.output.empty()) return "has no file name to name its output after";
-  if (entry.clash != nullptr)
-    return "would write " + entry.output + ", as " + entry.clash + " does; not converted";
-  return "";
-}
-
 class BatchRun {
  public:
   BatchRun(const Options& options, std::string self, std::vector<BatchEntry> plan, int jobs,
@@ -115,8 +117,9 @@ class BatchRun {
     while (fRunning.size() < fJobs && !fQueue.empty()) {
       const BatchEntry* entry = fQueue.front();
       fQueue.pop_front();
-      if (std::string refusal = refusal_of(*entry); !refusal.empty()) {
-        fReport.Failed(entry->input, "", refusal);
+      // Entries that cannot run at all are failed at once.
+      if (!entry->refusal.empty()) {
+        fReport.Failed(entry->input, "", entry->refusal);
         continue;
       }
       RunningJob job{entry, ChildProcess()};

@@ -38,7 +38,7 @@ void BatchReport::ShowSaid(const std::string& said) {
   fflush(stderr);
 }
 
-void BatchReport::Converted(const char* input, const std::string& output,
+void BatchReport::Converted(const std::string& input, const std::string& output,
                             const std::string& said) {
   ShowSaid(said);
   fConverted++;
@@ -49,7 +49,8 @@ void BatchReport::Converted(const char* input, const std::string& output,
   fflush(stdout);
 }
 
-void BatchReport::Failed(const char* input, const std::string& said, const std::string& why) {
+void BatchReport::Failed(const std::string& input, const std::string& said,
+                         const std::string& why) {
   ShowSaid(said);
   if (!why.empty()) ShowSaid("translate: " + escaped(input) + ": " + why + "\n");
   fFailed++;
