@@ -1,7 +1,11 @@
-// The manual pages: there in man/, rendered by man without a warning where man is installed,
-// and naming every option that the programs' own usage texts name.
+// The manual pages, there in man/, rendered by man without a warning where man is installed
+// and naming every option that the programs' own usage texts name; and the targets the main
+// job's script builds.
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <sstream>
 
 #include "translate_program.h"
 
@@ -66,6 +70,39 @@ TEST(HostManualTest, TheTranslatePageCoversItsHelpText) {
     EXPECT_TRUE(contains(page.out, spelling)) << spelling;
   }
   EXPECT_GE(options, 7);
+}
+
+}  // namespace
+
+namespace {
+
+// The targets the main job's script builds, from its line that calls build.sh.
+std::vector<std::string> main_job_targets() {
+  std::string script = orvent_test::read_file(orvent_test::source_dir() + "/scripts/run-main.sh");
+  std::vector<std::string> targets;
+  for (const std::string& line : host_test::lines_of(script)) {
+    size_t call = line.find("scripts/build.sh\"");
+    if (call == std::string::npos) continue;
+    std::istringstream words(line.substr(call + sizeof("scripts/build.sh\"") - 1));
+    for (std::string word; words >> word;) targets.push_back(word);
+  }
+  return targets;
+}
+
+// The main job builds only what it runs, by name: a target renamed or gone would break a
+// newcomer's first run, so each name must be a target of this build.
+TEST(HostScriptsTest, TheMainJobBuildsTargetsThatExist) {
+  std::vector<std::string> targets = main_job_targets();
+  ASSERT_FALSE(targets.empty()) << "run-main.sh names no targets for build.sh";
+  orvent_test::ProgramResult help = orvent_test::run_program(
+      {HOST_CMAKE_COMMAND, "--build", orvent_test::build_dir(), "--target", "help"});
+  ASSERT_EQ(help.status, 0) << help.err;
+  for (const std::string& target : targets) {
+    EXPECT_TRUE(contains(help.out, "... " + target + "\n")) << target << " is no target";
+    EXPECT_FALSE(host_test::ends_with(target, "_test")) << target;
+  }
+  for (const char* needed : {"Orvent", "translate", "gsdll", "orvent_gs_worker"})
+    EXPECT_NE(std::find(targets.begin(), targets.end(), needed), targets.end()) << needed;
 }
 
 }  // namespace
