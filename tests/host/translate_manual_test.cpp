@@ -56,6 +56,18 @@ TEST(HostManualTest, EachPageRendersAndNamesEveryOption) {
   if (!man_is_installed()) GTEST_SKIP() << "man is not installed: the pages were not rendered";
 }
 
+// The window mode's status without a display, as the page gives it and as the program ends.
+TEST(HostManualTest, TheOrventPageGivesTheWindowModesStatusWithoutADisplay) {
+  orvent_test::ProgramResult run = orvent_test::run_program(
+      {"/usr/bin/env", "-u", "DISPLAY", orvent_test::build_dir() + "/Orvent"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(contains(run.err, "no X display")) << run.err;
+  if (!man_is_installed()) GTEST_SKIP() << "man is not installed: the page was not rendered";
+  orvent_test::ProgramResult page = rendered(man_page("Orvent.1"));
+  ASSERT_EQ(page.status, 0);
+  EXPECT_TRUE(contains(page.out, "1 when no X display can be")) << page.out;
+}
+
 // Every option row of translate --help is in the page, by its spelling.
 TEST(HostManualTest, TheTranslatePageCoversItsHelpText) {
   if (!man_is_installed()) GTEST_SKIP() << "man is not installed";
