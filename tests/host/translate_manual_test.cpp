@@ -1,10 +1,12 @@
 // The manual pages, there in man/, rendered by man without a warning where man is installed
-// and naming every option that the programs' own usage texts name; and the targets the main
-// job's script builds.
+// and naming every option that the programs' own usage texts name; the targets the main job's
+// script builds; and one spelling for the includes of the host's readers and writers.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "translate_program.h"
@@ -115,6 +117,34 @@ TEST(HostScriptsTest, TheMainJobBuildsTargetsThatExist) {
   }
   for (const char* needed : {"Orvent", "translate", "gsdll", "orvent_gs_worker"})
     EXPECT_NE(std::find(targets.begin(), targets.end(), needed), targets.end()) << needed;
+}
+
+}  // namespace
+
+namespace {
+
+// The host includes its readers' and writers' headers by one spelling, "io/NAME.h", inside
+// io/ as well: a bare "NAME.h" there resolves only beside the file that says it.
+TEST(HostSourceTest, TheReadersAndWritersAreIncludedByOneSpelling) {
+  namespace fs = std::filesystem;
+  const fs::path host = fs::path(orvent_test::source_dir()) / "tools" / "translate";
+  std::set<std::string> ioHeaders;
+  for (const auto& entry : fs::directory_iterator(host / "io"))
+    if (entry.path().extension() == ".h") ioHeaders.insert(entry.path().filename().string());
+  ASSERT_FALSE(ioHeaders.empty());
+  int includes = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(host)) {
+    std::string extension = entry.path().extension().string();
+    if (extension != ".cpp" && extension != ".h") continue;
+    for (const std::string& line : host_test::lines_of(orvent_test::read_file(entry.path()))) {
+      if (!host_test::starts_with(line, "#include \"")) continue;
+      std::string named = line.substr(10, line.find('"', 10) - 10);
+      if (ioHeaders.count(fs::path(named).filename().string()) == 0) continue;
+      includes++;
+      EXPECT_EQ(named, "io/" + fs::path(named).filename().string()) << entry.path() << ": " << line;
+    }
+  }
+  EXPECT_GT(includes, 20);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "bitmap_image.h"
+#include "io/bitmap_image.h"
 
 #include <ByteOrder.h>
 #include <GraphicsDefs.h>

@@ -5,7 +5,7 @@
 
 #include <SupportDefs.h>
 
-#include "read_problem.h"
+#include "io/read_problem.h"
 
 // Sides and areas beyond these are refused before anything is allocated: a side stays exact
 // as the header's float, the pixels fit the header's 32-bit size with room to spare, and no

@@ -1,4 +1,4 @@
-#include "png_reader.h"
+#include "io/png_reader.h"
 
 #include <png.h>
 #include <stdio.h>

@@ -1,4 +1,4 @@
-#include "ppm_reader.h"
+#include "io/ppm_reader.h"
 
 #include <stdlib.h>
 

@@ -1,9 +1,9 @@
-#include "ppm_writer.h"
+#include "io/ppm_writer.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "bitmap_image.h"
+#include "io/bitmap_image.h"
 
 namespace {
 
