@@ -14,6 +14,7 @@ int run(const TranslatorImage& image, const std::string& addOnPath, const Option
     case Action::kVersion: return print_add_on_version(image, addOnPath.c_str());
     case Action::kIdentify: return identify_file(image, options);
     case Action::kBatch: return translate_batch(options);
+    case Action::kWorker: return run_batch_worker(image, options);
     default: return translate_file(image, options);
   }
 }

@@ -18,6 +18,7 @@ bool choose_list(Options* options, const char* value);
 bool choose_identify(Options* options, const char* value);
 bool choose_help(Options* options, const char* value);
 bool choose_version(Options* options, const char* value);
+bool choose_worker(Options* options, const char* value);
 bool use_output_directory(Options* options, const char* value);
 bool use_jobs(Options* options, const char* value);
 
@@ -30,6 +31,7 @@ struct OptionRow {
   const char* help;
   bool (*apply)(Options* options, const char* value);
   std::string (*makeHelp)() = nullptr;  // for a help made from other tables
+  bool hidden = false;                  // left out of the help
 };
 
 constexpr OptionRow kOptions[] = {
@@ -40,13 +42,17 @@ constexpr OptionRow kOptions[] = {
      "batch: convert every IN into DIR (a directory IN stands for the files in it), named "
      "after IN with the type's extension (.png without -t; .bits for any)",
      use_output_directory},
-    {"-j", nullptr, "N", "batch: run N conversions at once (default: one per core)", use_jobs},
+    {"-j", nullptr, "N",
+     "batch: convert in N worker processes at once, each taking file after file (default: "
+     "one per core)",
+     use_jobs},
     {"-l", nullptr, nullptr, "list the add-on's name, information, version and formats",
      choose_list},
     {"-I", nullptr, nullptr, "identify IN: say what the add-on makes of it", choose_identify},
     {"-V", "--version", nullptr, "print the versions of translate and of the add-on",
      choose_version},
     {"-h", "--help", nullptr, "print this text", choose_help},
+    {"--batch-worker", nullptr, nullptr, "", choose_worker, nullptr, true},
 };
 
 struct ActionShape {
@@ -66,11 +72,12 @@ constexpr ActionShape kActionShapes[] = {
     {Action::kList, 0, 0, false, "[-a FILE] -l"},
     {Action::kVersion, 0, 0, false, "[-a FILE] -V | --version"},
     {Action::kHelp, 0, 0, false, "-h | --help"},
+    {Action::kWorker, 0, 0, true, nullptr},
 };
 
 const char kEndOfOptions[] = "--";
 const char kAnyTypeName[] = "any";
-// Each conversion holds two descriptors in this process; more than this would run out of the
+// Each worker holds three descriptors in this process; more than this would run out of the
 // usual limit of 1024 before it ran out of processors.
 constexpr long kMostJobs = 256;
 
@@ -141,6 +148,7 @@ bool choose_help(Options* options, const char*) { return choose_action(options, 
 bool choose_version(Options* options, const char*) {
   return choose_action(options, Action::kVersion);
 }
+bool choose_worker(Options* options, const char*) { return choose_action(options, Action::kWorker); }
 
 const OptionRow* find_option(const char* argument) {
   for (const OptionRow& row : kOptions)
@@ -173,6 +181,8 @@ bool check_shape(const Options& options) {
   if (options.jobs != 0 && options.action != Action::kBatch)
     return complain("%s", "-j goes only with -o");
   size_t count = options.operands.size();
+  if (options.action == Action::kWorker && count != 0)
+    return complain("%s", "a batch worker takes its files from the batch that starts it");
   if (count < shape.leastOperands || count > shape.mostOperands) {
     if (options.operands.empty()) return complain("%s", "no files given");
     return complain("too many or too few files: the form is translate %s", shape.synopsis);
@@ -236,6 +246,7 @@ bool parse_options(int argc, char** argv, Options* options) {
 void print_usage(FILE* to) {
   const char* lead = "usage:";
   for (const ActionShape& shape : kActionShapes) {
+    if (shape.synopsis == nullptr) continue;
     fprintf(to, "%-6s translate %s\n", lead, shape.synopsis);
     lead = "";
   }
@@ -245,6 +256,7 @@ void print_usage(FILE* to) {
           "unless -t asks for another type). PNG and PPM files are read as pictures, and\n"
           "an EPS file with a DOS header as its PostScript.\n");
   for (const OptionRow& row : kOptions) {
+    if (row.hidden) continue;
     char spelling[kSpellingWidth + 12];
     snprintf(spelling, sizeof(spelling), "%s%s%s%s%s", row.name, row.alias ? ", " : "",
              row.alias ? row.alias : "", row.value ? " " : "", row.value ? row.value : "");

@@ -9,7 +9,8 @@
 
 #include "output_kinds.h"
 
-enum class Action { kTranslate, kList, kIdentify, kBatch, kVersion, kHelp };
+// kWorker: a batch's long-lived worker, which the batch starts; not for people to run.
+enum class Action { kTranslate, kList, kIdentify, kBatch, kVersion, kHelp, kWorker };
 
 struct Options {
   Action action = Action::kTranslate;
