@@ -2,11 +2,11 @@
 // batch's options, converting one file after another as the batch hands them out, so that
 // the add-on it loaded once keeps what it keeps warm between files. What a conversion says
 // goes to standard output and standard error, which the batch reads under the file's name.
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/prctl.h>
-#include <unistd.h>
-
 #include <signal.h>
+#include <unistd.h>
 
 #include "actions.h"
 #include "conversion.h"
@@ -29,6 +29,8 @@ int run_batch_worker(const TranslatorImage& image, const Options& options) {
   pid_t batch = getppid();
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != batch) return kExitFailure;
+  // The processes the add-on starts (its interpreter's) are not to hold the channel open.
+  fcntl(kWorkerChannel, F_SETFD, FD_CLOEXEC);
   for (;;) {
     uint32 id = 0;
     std::string input, output;
