@@ -214,8 +214,11 @@ TEST(HostBatchTest, AnInputNamedLikeAnOptionIsAFile) {
 // The process ids of the calls the pager add-on recorded, call by call.
 std::vector<std::string> recorded_processes(const std::string& record, const std::string& call) {
   std::vector<std::string> processes;
-  for (const std::string& line : lines_of(read_file(record)))
-    if (host_test::ends_with(line, " " + call)) processes.push_back(line.substr(0, line.find(' ')));
+  for (const std::string& line : lines_of(read_file(record))) {
+    size_t space = line.find(' ');
+    if (line.compare(space + 1, call.size() + 1, call + " ") == 0)
+      processes.push_back(line.substr(0, space));
+  }
   return processes;
 }
 

@@ -70,12 +70,19 @@ const std::vector<std::string> kBitmapInfo = {"type: 'bits'",
                                               "capability: 0.10",
                                               "name: B_TRANSLATOR_BITMAP",
                                               "MIME: image/x-be-bitmap"};
+// With the page size in points, as the fake library renders a box of 20 x 10 and a page of
+// Letter.
 const std::vector<std::string> kPostScriptInfo = {"type: 'EPS '",
                                                   "group: 'bits'",
                                                   "quality: 0.60",
                                                   "capability: 0.60",
                                                   "name: (Encapsulated) PostScript",
-                                                  "MIME: application/postscript"};
+                                                  "MIME: application/postscript",
+                                                  "page size: 20 x 10 points"};
+std::vector<std::string> on_letter(std::vector<std::string> lines) {
+  lines.back() = "page size: 612 x 792 points";
+  return lines;
+}
 const std::string kWithLibrary = host_test::fake_library_entry();
 
 TEST(HostIdentifyTest, PrintsWhatIdentifySaysOrThatNoTranslatorClaimsTheFile) {
@@ -89,7 +96,7 @@ TEST(HostIdentifyTest, PrintsWhatIdentifySaysOrThatNoTranslatorClaimsTheFile) {
       {"little-endian magic", "stib" + sample_bitmap(1, 1).substr(4), {}, {}, 1, {}},
       {"PostScript, no library", sample_postscript(), {}, {}, 1, {}},
       {"PostScript, library", sample_postscript(), {}, {kWithLibrary}, 0, kPostScriptInfo},
-      {"PDF, library", "%PDF-1.4\n", {"-t", "bits"}, {kWithLibrary}, 0, kPostScriptInfo},
+      {"PDF, library", "%PDF-1.4\n", {"-t", "bits"}, {kWithLibrary}, 0, on_letter(kPostScriptInfo)},
   };
   TempDir dir;
   for (const IdentifyCase& c : cases) {
@@ -261,13 +268,53 @@ TEST(HostUsageTest, BadCommandsGetTheUsageTextAndExitStatus2) {
       {{"-I"}, 2, "translate: no files given"},
       {{"-I", "a", "b"},
        2,
-       "translate: too many or too few files: the form is translate [-a FILE] [-t TYPE] -I IN"},
+       "translate: too many or too few files: the form is translate [-a FILE] [-t TYPE] [-p N] -I IN"},
       {{"a"},
        2,
-       "translate: too many or too few files: the form is translate [-a FILE] [-t TYPE] IN OUT"},
+       "translate: too many or too few files: the form is translate [-a FILE] [-t TYPE] [RENDERING] IN OUT"},
       {{"a", "b", "c"},
        2,
-       "translate: too many or too few files: the form is translate [-a FILE] [-t TYPE] IN OUT"},
+       "translate: too many or too few files: the form is translate [-a FILE] [-t TYPE] [RENDERING] IN OUT"},
+      {{"--page", "0", "a", "b"}, 2, "translate: --page takes a page number from 1, not \"0\""},
+      {{"-p", "x", "a", "b"}, 2, "translate: --page takes a page number from 1, not \"x\""},
+      {{"-p", "+3", "a", "b"}, 2, "translate: --page takes a page number from 1, not \"+3\""},
+      {{"-p", "2147483648", "a", "b"},
+       2,
+       "translate: --page takes a page number from 1, not \"2147483648\""},
+      {{"-r", "0", "a", "b"},
+       2,
+       "translate: --resolution takes dots per inch above 0 and up to 10000, not \"0\""},
+      {{"--resolution", "nan", "a", "b"},
+       2,
+       "translate: --resolution takes dots per inch above 0 and up to 10000, not \"nan\""},
+      {{"-r", "1e5", "a", "b"},
+       2,
+       "translate: --resolution takes dots per inch above 0 and up to 10000, not \"1e5\""},
+      {{"--size", "640", "a", "b"},
+       2,
+       "translate: --size takes WxH, each side from 1 to 16777216 pixels and 268435456 in all, "
+       "not \"640\""},
+      {{"--size", "0x10", "a", "b"},
+       2,
+       "translate: --size takes WxH, each side from 1 to 16777216 pixels and 268435456 in all, "
+       "not \"0x10\""},
+      {{"--size", "64x48x2", "a", "b"},
+       2,
+       "translate: --size takes WxH, each side from 1 to 16777216 pixels and 268435456 in all, "
+       "not \"64x48x2\""},
+      {{"--size", "100000x100000", "a", "b"},
+       2,
+       "translate: --size takes WxH, each side from 1 to 16777216 pixels and 268435456 in all, "
+       "not \"100000x100000\""},
+      {{"--page", "2", "--all-pages", "a", "b"}, 2, "translate: give --page or --all-pages, not both"},
+      {{"--all-pages", "a", "-"},
+       2,
+       "translate: --all-pages writes a file for each page; give OUT a name, not -"},
+      {{"-r", "100", "-I", "a"}, 2, "translate: -r does not go with -I"},
+      {{"--all-pages", "-I", "a"}, 2, "translate: --all-pages does not go with -I"},
+      {{"-p", "1", "-l"}, 2, "translate: -p does not go with -l"},
+      {{"--size", "2x2", "-V"}, 2, "translate: --size does not go with -V"},
+      {{"--batch-worker", "a"}, 2, "translate: a batch worker takes its files from the batch that starts it"},
       {{"-l", "a"}, 2, "translate: too many or too few files: the form is translate [-a FILE] -l"},
       {{"-t", "eps", "-l"}, 2, "translate: -t does not go with -l"},
   };
@@ -290,11 +337,13 @@ TEST(HostUsageTest, HelpGoesToStandardOutputAndNamesEveryOption) {
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(starts_with(result.out, "usage: translate ")) << result.out;
     for (const char* option :
-         {"  -a FILE ", "  -t TYPE ", "  -o DIR ", "  -j N ", "  -l ", "  -I ", "  -V, --version ",
+         {"  -a FILE ", "  -t TYPE ", "  -p, --page N ", "  --all-pages ", "  -r, --resolution DPI ",
+          "  --size WxH ", "  -o DIR ", "  -j N ", "  -l ", "  -I ", "  -V, --version ",
           "  -h, --help "})
       EXPECT_TRUE(contains(result.out, option)) << option;
     for (const std::string& line : lines_of(result.out))
       EXPECT_LE(line.size(), 79u) << line;
+    EXPECT_FALSE(contains(result.out, "--batch-worker")) << "the worker mode is the batch's own";
   }
 }
 

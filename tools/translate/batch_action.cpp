@@ -23,6 +23,7 @@
 #include "batch_names.h"
 #include "batch_report.h"
 #include "child_process.h"
+#include "conversion.h"
 #include "output_file.h"
 #include "status_report.h"
 #include "worker_protocol.h"
@@ -67,6 +68,11 @@ std::vector<std::string> worker_arguments(const std::string& self, const Options
   std::vector<std::string> argv = {self};
   if (options.addOnPath != nullptr) argv.insert(argv.end(), {"-a", options.addOnPath});
   if (options.typeGiven) argv.insert(argv.end(), {"-t", options.typeName});
+  if (options.pageText != nullptr) argv.insert(argv.end(), {"--page", options.pageText});
+  if (options.allPages) argv.push_back("--all-pages");
+  if (options.resolutionText != nullptr)
+    argv.insert(argv.end(), {"--resolution", options.resolutionText});
+  if (options.sizeText != nullptr) argv.insert(argv.end(), {"--size", options.sizeText});
   argv.push_back(kWorkerMode);
   return argv;
 }
@@ -247,17 +253,27 @@ class BatchRun {
         worker->CloseChannel();  // its end will tell the rest
         return;
       }
-      if (worker->job != nullptr && done.id == worker->jobId) Finished(worker, done.succeeded != 0);
+      if (worker->job != nullptr && done.id == worker->jobId)
+        Finished(worker, done.succeeded != 0, done.pages);
     }
   }
 
-  void Finished(Worker* worker, bool succeeded) {
+  // With --all-pages, the files of the first page and the last stand for the output.
+  std::string WrittenName(const BatchEntry& entry, int32 pages) const {
+    if (!fOptions.allPages) return escaped(entry.output);
+    std::string first = escaped(page_path(entry.output, 1, pages));
+    if (pages <= 1) return first;
+    return first + " ... " + escaped(page_path(entry.output, pages, pages)) + " (" +
+           std::to_string(pages) + " pages)";
+  }
+
+  void Finished(Worker* worker, bool succeeded, int32 pages) {
     worker->process.ReadOutput();
     std::string said = worker->process.TakeOutput();
     const BatchEntry* entry = worker->job;
     worker->job = nullptr;
     if (succeeded)
-      fReport.Converted(entry->input, entry->output, said);
+      fReport.Converted(entry->input, WrittenName(*entry, pages), said);
     else
       fReport.Failed(entry->input, said, said.empty() ? "the conversion failed and said nothing" : "");
   }

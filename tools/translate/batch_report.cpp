@@ -38,14 +38,14 @@ void BatchReport::ShowSaid(const std::string& said) {
   fflush(stderr);
 }
 
-void BatchReport::Converted(const std::string& input, const std::string& output,
+void BatchReport::Converted(const std::string& input, const std::string& written,
                             const std::string& said) {
   ShowSaid(said);
   fConverted++;
   if (fTerminal)
     DrawProgress();
   else
-    printf("converted %s -> %s\n", escaped(input).c_str(), escaped(output).c_str());
+    printf("converted %s -> %s\n", escaped(input).c_str(), written.c_str());
   fflush(stdout);
 }
 

@@ -20,6 +20,16 @@ struct Options {
   const char* typeName = nullptr;  // -t as given, handed on to the batch's workers
   const char* outputDirectory = nullptr;  // -o
   int jobs = 0;                           // -j; 0: one per core
+  // What the extension message asks of the add-on; 0 where the option was not given. The
+  // options as given are handed on to the batch's workers.
+  int32 page = 0;  // --page
+  const char* pageText = nullptr;
+  bool allPages = false;  // --all-pages
+  float resolution = 0;   // --resolution
+  const char* resolutionText = nullptr;
+  int32 width = 0;  // --size WxH
+  int32 height = 0;
+  const char* sizeText = nullptr;
   std::vector<const char*> operands;
 };
 

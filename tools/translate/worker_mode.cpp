@@ -40,9 +40,9 @@ int run_batch_worker(const TranslatorImage& image, const Options& options) {
       report_problem("batch worker", "the batch's channel is not there or says nothing sound");
       return kExitUsage;
     }
-    bool succeeded = convert_file(image, options, input.c_str(), output.c_str());
+    ConversionResult result = convert_file(image, options, input.c_str(), output.c_str());
     let_out_what_was_said();
-    DoneMessage done = {MessageKind::kDone, id, succeeded ? 1u : 0u, 1};
+    DoneMessage done = {MessageKind::kDone, id, result.succeeded ? 1u : 0u, result.pages};
     if (send_done(kWorkerChannel, done) != B_OK) return kExitFailure;
   }
 }
