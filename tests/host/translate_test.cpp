@@ -233,6 +233,10 @@ struct UsageCase {
 };
 
 TEST(HostUsageTest, BadCommandsGetTheUsageTextAndExitStatus2) {
+  const std::string kResolutionRefusal =
+      "translate: --resolution takes dots per inch above 0 and up to 10000, not \"";
+  const std::string kSizeRefusal =
+      "translate: --size takes WxH, each side from 1 to 16777216 pixels and 268435456 in all, not \"";
   const UsageCase cases[] = {
       {{}, 2, "translate: no files given"},
       {{"-x"}, 2, "translate: unknown option -x"},
@@ -281,31 +285,13 @@ TEST(HostUsageTest, BadCommandsGetTheUsageTextAndExitStatus2) {
       {{"-p", "2147483648", "a", "b"},
        2,
        "translate: --page takes a page number from 1, not \"2147483648\""},
-      {{"-r", "0", "a", "b"},
-       2,
-       "translate: --resolution takes dots per inch above 0 and up to 10000, not \"0\""},
-      {{"--resolution", "nan", "a", "b"},
-       2,
-       "translate: --resolution takes dots per inch above 0 and up to 10000, not \"nan\""},
-      {{"-r", "1e5", "a", "b"},
-       2,
-       "translate: --resolution takes dots per inch above 0 and up to 10000, not \"1e5\""},
-      {{"--size", "640", "a", "b"},
-       2,
-       "translate: --size takes WxH, each side from 1 to 16777216 pixels and 268435456 in all, "
-       "not \"640\""},
-      {{"--size", "0x10", "a", "b"},
-       2,
-       "translate: --size takes WxH, each side from 1 to 16777216 pixels and 268435456 in all, "
-       "not \"0x10\""},
-      {{"--size", "64x48x2", "a", "b"},
-       2,
-       "translate: --size takes WxH, each side from 1 to 16777216 pixels and 268435456 in all, "
-       "not \"64x48x2\""},
-      {{"--size", "100000x100000", "a", "b"},
-       2,
-       "translate: --size takes WxH, each side from 1 to 16777216 pixels and 268435456 in all, "
-       "not \"100000x100000\""},
+      {{"-r", "0", "a", "b"}, 2, kResolutionRefusal + "0\""},
+      {{"--resolution", "nan", "a", "b"}, 2, kResolutionRefusal + "nan\""},
+      {{"-r", "1e5", "a", "b"}, 2, kResolutionRefusal + "1e5\""},
+      {{"--size", "640", "a", "b"}, 2, kSizeRefusal + "640\""},
+      {{"--size", "0x10", "a", "b"}, 2, kSizeRefusal + "0x10\""},
+      {{"--size", "64x48x2", "a", "b"}, 2, kSizeRefusal + "64x48x2\""},
+      {{"--size", "100000x100000", "a", "b"}, 2, kSizeRefusal + "100000x100000\""},
       {{"--page", "2", "--all-pages", "a", "b"}, 2, "translate: give --page or --all-pages, not both"},
       {{"--all-pages", "a", "-"},
        2,
