@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 #include <list>
 
@@ -212,7 +213,6 @@ class BatchRun {
       fWorkers.pop_back();
       return status;
     }
-    fStarted.push_back(worker.process.Id());
     *started = &worker;
     return B_OK;
   }
@@ -289,29 +289,34 @@ class BatchRun {
     worker->job = nullptr;
   }
 
-  // Every worker asked to end (by `signal`, or by closing its channel), given the grace to
-  // remove its file, then made to; what any of them left is removed.
+  // Every worker asked to end (by `signal`, or by closing its channel) and given the grace to
+  // remove its file, then made to; what one that did not end by itself left is removed.
   void EndWorkers(int signal) {
     for (Worker& worker : fWorkers) {
       worker.CloseChannel();
       if (signal != 0) worker.process.Signal(signal);
     }
     int64 deadline = now_in_milliseconds() + kEndingGrace;
-    while (!fWorkers.empty()) {
+    while (!fWorkers.empty() && now_in_milliseconds() < deadline) {
       std::vector<pollfd> ends;
       for (Worker& worker : fWorkers)
         if (worker.process.EndDescriptor() >= 0)
           ends.push_back({worker.process.EndDescriptor(), POLLIN, 0});
-      int64 left = deadline - now_in_milliseconds();
-      if (left <= 0) break;
-      poll(ends.data(), ends.size(), ends.size() == fWorkers.size() ? (int)left : kPollWithoutEndDescriptor);
-      fWorkers.remove_if([](Worker& worker) {
+      int64 left = std::max<int64>(0, deadline - now_in_milliseconds());
+      int wait = ends.size() == fWorkers.size() ? (int)left : kPollWithoutEndDescriptor;
+      poll(ends.data(), ends.size(), wait);
+      fWorkers.remove_if([this](Worker& worker) {
         worker.process.ReadOutput();
-        return worker.process.Exited();
+        if (!worker.process.Exited()) return false;
+        if (WIFSIGNALED(worker.process.WaitStatus()))
+          remove_files_of(worker.process.Id(), fOptions.outputDirectory);
+        return true;
       });
     }
-    fWorkers.clear();  // those left are killed as they go
-    for (pid_t pid : fStarted) remove_files_of(pid, fOptions.outputDirectory);
+    std::vector<pid_t> killed;
+    for (Worker& worker : fWorkers) killed.push_back(worker.process.Id());
+    fWorkers.clear();  // each killed and waited for as it goes
+    for (pid_t pid : killed) remove_files_of(pid, fOptions.outputDirectory);
   }
 
   int Stop() {
@@ -328,7 +333,6 @@ class BatchRun {
   BatchReport fReport;
   std::deque<const BatchEntry*> fQueue;
   std::list<Worker> fWorkers;
-  std::vector<pid_t> fStarted;
   uint32 fLastJobId = 0;
   int fInterrupt = -1;
 };
