@@ -1,4 +1,4 @@
-// translate -o DIR IN...: every input converted into DIR by workers running side by side; a
+// translate -o DIR IN...: every input converted into DIR by long-lived workers side by side; a
 // file that fails, crashes or would overwrite another's output is reported by name and the
 // others go on; the outputs do not depend on the number of workers.
 #include <gtest/gtest.h>
