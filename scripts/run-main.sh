@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The main job: set up, build, then show the add-on at work on the samples it ships.
+# The main job: set up, build what it runs (not the test suite, which run-tests.sh builds),
+# then show the add-on at work on the samples it ships.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh"
+# The add-on, the host, the kit both link, and the Ghostscript adapter with its worker, which
+# the add-on loads and starts when it renders.
+"$root/scripts/build.sh" Orvent translate kit gsdll orvent_gs_worker
 
 build="$root/build"
 out="$build/main-job"

@@ -2,6 +2,7 @@
 #ifndef KIT_ERRORS_H
 #define KIT_ERRORS_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #define B_GENERAL_ERROR_BASE ((int32_t)0x80000000)
@@ -68,10 +69,21 @@ enum {
 extern "C" {
 #endif
 
+// A status the kit names: its value, its constant's name and what it means in words.
+typedef struct status_description {
+  int32_t status;
+  const char* name;  // "B_ENTRY_NOT_FOUND"
+  const char* text;  // "No such file or directory"
+} status_description;
+
 // The status that stands for a POSIX errno value.
 int32_t status_from_errno(int error);
 // The constant's name ("B_NO_TRANSLATOR"), or NULL for a value without one.
 const char* status_name(int32_t status);
+// What the status means, in words, or NULL for a value without a name.
+const char* status_text(int32_t status);
+// Every status the kit names, B_OK first; *count receives how many there are.
+const status_description* status_descriptions(size_t* count);
 
 #ifdef __cplusplus
 }

@@ -25,56 +25,53 @@ constexpr ErrnoStatus kErrnoStatuses[] = {
     {ENOTSUP, B_UNSUPPORTED},
 };
 
-struct StatusName {
-  int32_t status;
-  const char* name;
-};
-
-#define NAMED(status) {status, #status}
-constexpr StatusName kStatusNames[] = {
-    NAMED(B_OK),
-    NAMED(B_ERROR),
-    NAMED(B_NO_MEMORY),
-    NAMED(B_IO_ERROR),
-    NAMED(B_PERMISSION_DENIED),
-    NAMED(B_BAD_INDEX),
-    NAMED(B_BAD_TYPE),
-    NAMED(B_BAD_VALUE),
-    NAMED(B_MISMATCHED_VALUES),
-    NAMED(B_NAME_NOT_FOUND),
-    NAMED(B_NAME_IN_USE),
-    NAMED(B_TIMED_OUT),
-    NAMED(B_INTERRUPTED),
-    NAMED(B_WOULD_BLOCK),
-    NAMED(B_CANCELED),
-    NAMED(B_NO_INIT),
-    NAMED(B_BUSY),
-    NAMED(B_NOT_ALLOWED),
-    NAMED(B_BAD_DATA),
-    NAMED(B_UNSUPPORTED),
-    NAMED(B_BAD_THREAD_ID),
-    NAMED(B_BAD_IMAGE_ID),
-    NAMED(B_NOT_AN_EXECUTABLE),
-    NAMED(B_MISSING_SYMBOL),
-    NAMED(B_BAD_HANDLER),
-    NAMED(B_BAD_PORT),
-    NAMED(B_DUPLICATE_REPLY),
-    NAMED(B_NO_DISPLAY),
-    NAMED(B_NO_TRANSLATOR),
-    NAMED(B_ILLEGAL_DATA),
-    NAMED(B_FILE_ERROR),
-    NAMED(B_FILE_EXISTS),
-    NAMED(B_ENTRY_NOT_FOUND),
-    NAMED(B_NAME_TOO_LONG),
-    NAMED(B_NOT_A_DIRECTORY),
-    NAMED(B_DIRECTORY_NOT_EMPTY),
-    NAMED(B_DEVICE_FULL),
-    NAMED(B_READ_ONLY_DEVICE),
-    NAMED(B_IS_A_DIRECTORY),
-    NAMED(B_NO_MORE_FDS),
-    NAMED(B_LINK_LIMIT),
-    NAMED(B_FILE_TOO_LARGE),
-    NAMED(B_BUFFER_OVERFLOW),
+// One row for each status the kit names; its words are those people know from the C
+// library where the status stands for an errno value.
+#define NAMED(status, text) {status, #status, text}
+constexpr status_description kStatusDescriptions[] = {
+    NAMED(B_OK, "No error"),
+    NAMED(B_ERROR, "General failure"),
+    NAMED(B_NO_MEMORY, "Out of memory"),
+    NAMED(B_IO_ERROR, "Input/output error"),
+    NAMED(B_PERMISSION_DENIED, "Permission denied"),
+    NAMED(B_BAD_INDEX, "Index out of range"),
+    NAMED(B_BAD_TYPE, "Wrong type"),
+    NAMED(B_BAD_VALUE, "Invalid argument"),
+    NAMED(B_MISMATCHED_VALUES, "Values that do not go together"),
+    NAMED(B_NAME_NOT_FOUND, "Name not found"),
+    NAMED(B_NAME_IN_USE, "Name already in use"),
+    NAMED(B_TIMED_OUT, "Timed out"),
+    NAMED(B_INTERRUPTED, "Interrupted"),
+    NAMED(B_WOULD_BLOCK, "Operation would block"),
+    NAMED(B_CANCELED, "Canceled"),
+    NAMED(B_NO_INIT, "Not set up"),
+    NAMED(B_BUSY, "Device or resource busy"),
+    NAMED(B_NOT_ALLOWED, "Operation not allowed"),
+    NAMED(B_BAD_DATA, "Bad data"),
+    NAMED(B_UNSUPPORTED, "Not supported"),
+    NAMED(B_BAD_THREAD_ID, "No such thread"),
+    NAMED(B_BAD_IMAGE_ID, "No such loaded image"),
+    NAMED(B_NOT_AN_EXECUTABLE, "Not an executable or library"),
+    NAMED(B_MISSING_SYMBOL, "Missing symbol"),
+    NAMED(B_BAD_HANDLER, "No such handler"),
+    NAMED(B_BAD_PORT, "No such port"),
+    NAMED(B_DUPLICATE_REPLY, "Replied twice"),
+    NAMED(B_NO_DISPLAY, "No display"),
+    NAMED(B_NO_TRANSLATOR, "No translator for this data"),
+    NAMED(B_ILLEGAL_DATA, "Illegal data"),
+    NAMED(B_FILE_ERROR, "Bad file descriptor"),
+    NAMED(B_FILE_EXISTS, "File exists"),
+    NAMED(B_ENTRY_NOT_FOUND, "No such file or directory"),
+    NAMED(B_NAME_TOO_LONG, "File name too long"),
+    NAMED(B_NOT_A_DIRECTORY, "Not a directory"),
+    NAMED(B_DIRECTORY_NOT_EMPTY, "Directory not empty"),
+    NAMED(B_DEVICE_FULL, "No space left on device"),
+    NAMED(B_READ_ONLY_DEVICE, "Read-only file system"),
+    NAMED(B_IS_A_DIRECTORY, "Is a directory"),
+    NAMED(B_NO_MORE_FDS, "Too many open files"),
+    NAMED(B_LINK_LIMIT, "Too many levels of symbolic links"),
+    NAMED(B_FILE_TOO_LARGE, "File too large"),
+    NAMED(B_BUFFER_OVERFLOW, "Buffer overflow"),
 };
 #undef NAMED
 
@@ -86,8 +83,27 @@ extern "C" int32_t status_from_errno(int error) {
   return error > 0 ? B_POSIX_ERROR_BASE + error : B_ERROR;
 }
 
-extern "C" const char* status_name(int32_t status) {
-  for (const StatusName& entry : kStatusNames)
-    if (entry.status == status) return entry.name;
+namespace {
+
+const status_description* described(int32_t status) {
+  for (const status_description& entry : kStatusDescriptions)
+    if (entry.status == status) return &entry;
   return nullptr;
+}
+
+}  // namespace
+
+extern "C" const char* status_name(int32_t status) {
+  const status_description* entry = described(status);
+  return entry != nullptr ? entry->name : nullptr;
+}
+
+extern "C" const char* status_text(int32_t status) {
+  const status_description* entry = described(status);
+  return entry != nullptr ? entry->text : nullptr;
+}
+
+extern "C" const status_description* status_descriptions(size_t* count) {
+  *count = sizeof(kStatusDescriptions) / sizeof(kStatusDescriptions[0]);
+  return kStatusDescriptions;
 }

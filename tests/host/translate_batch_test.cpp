@@ -1,15 +1,22 @@
-// translate -o DIR IN...: every input converted into DIR by workers running side by side; a
+// translate -o DIR IN...: every input converted into DIR by long-lived workers side by side; a
 // file that fails, crashes or would overwrite another's output is reported by name and the
 // others go on; the outputs do not depend on the number of workers.
 #include <gtest/gtest.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 
 #include "translate_program.h"
+
+extern char** environ;
 
 namespace {
 
@@ -93,7 +100,7 @@ TEST(HostBatchTest, TheExtensionFollowsTheType) {
   TempDir dir;
   write_file(dir.file("in.bits"), host_test::sample_bitmap(2, 2));
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{}, "in.png"}, {{"-t", "png"}, "in.png"}, {{"-t", "eps"}, "in.eps"},
+      {{}, "in.png"}, {{"-t", "png"}, "in.png"}, {{"-t", "ppm"}, "in.ppm"}, {{"-t", "eps"}, "in.eps"},
       {{"-t", "EPS "}, "in.eps"}, {{"-t", "bits"}, "in.bits"}, {{"-t", "any"}, "in.bits"},
   };
   for (const auto& [options, name] : cases) {
@@ -149,16 +156,46 @@ TEST(HostBatchTest, AWorkerThatCrashesCostsOnlyItsFileAndLeavesNothing) {
   }
 }
 
-TEST(HostBatchTest, TheDirectoryIsMadeWhenMissingAndMustBeOne) {
+TEST(HostBatchTest, TheDirectoryIsMadeWithItsParentsWhenMissingAndMustBeOne) {
   TempDir dir;
   write_file(dir.file("in.bits"), host_test::sample_bitmap(2, 2));
-  ASSERT_EQ(run_translate({"-o", dir.file("new"), dir.file("in.bits")}).status, 0);
-  EXPECT_EQ(directory_entries(dir.file("new")), Names{"in.png"});
+  for (const char* out : {"new", "a/b//c/", "a/b/d"}) {
+    SCOPED_TRACE(out);
+    orvent_test::ProgramResult made = run_translate({"-o", dir.file(out), dir.file("in.bits")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(directory_entries(dir.file(out)), Names{"in.png"});
+  }
 
   orvent_test::ProgramResult onFile = run_translate({"-o", dir.file("in.bits"), dir.file("in.bits")});
   EXPECT_EQ(onFile.status, 1);
   EXPECT_EQ(onFile.err, "translate: " + dir.file("in.bits") + ": " + STATUS_TEXT(B_NOT_A_DIRECTORY) + "\n");
   EXPECT_EQ(onFile.out, "");
+}
+
+// A directory stands for the regular files directly in it, in name order: not its hidden
+// files, not its subdirectories; with the files given by name beside it.
+TEST(HostBatchTest, ADirectoryStandsForTheFilesDirectlyInItInNameOrder) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("pictures").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.file("pictures/sub").c_str(), 0755), 0);
+  write_file(dir.file("pictures/b.bits"), host_test::sample_bitmap(2, 2));
+  write_file(dir.file("pictures/a.ppm"), "P6 1 1 255\n\x01\x02\x03");
+  write_file(dir.file("pictures/C.bits"), host_test::sample_bitmap(1, 2));
+  write_file(dir.file("pictures/d.junk"), "junk");
+  write_file(dir.file("pictures/.hidden.bits"), host_test::sample_bitmap(1, 1));
+  write_file(dir.file("pictures/sub/deep.bits"), host_test::sample_bitmap(1, 1));
+  write_file(dir.file("alone.bits"), host_test::sample_bitmap(3, 1));
+  std::string out = dir.file("out");
+  orvent_test::ProgramResult result =
+      run_translate({"-j", "1", "-o", out, dir.file("alone.bits"), dir.file("pictures/")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(lines_of(result.out),
+            (Names{"converted " + dir.file("alone.bits") + " -> " + out + "/alone.png",
+                   "converted " + dir.file("pictures/C.bits") + " -> " + out + "/C.png",
+                   "converted " + dir.file("pictures/a.ppm") + " -> " + out + "/a.png",
+                   "converted " + dir.file("pictures/b.bits") + " -> " + out + "/b.png",
+                   "failed " + dir.file("pictures/d.junk"), "translate: 4 converted, 1 failed"}));
+  EXPECT_EQ(directory_entries(out), (Names{"C.png", "a.png", "alone.png", "b.png"}));
 }
 
 // A file whose name begins with a dash is handed to the worker as a file, never as an option
@@ -172,6 +209,118 @@ TEST(HostBatchTest, AnInputNamedLikeAnOptionIsAFile) {
        dir.path()});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(directory_entries(dir.file("out")), (Names{"-a.png", "-l.png"}));
+}
+
+// The process ids of the calls the pager add-on recorded, call by call.
+std::vector<std::string> recorded_processes(const std::string& record, const std::string& call) {
+  std::vector<std::string> processes;
+  for (const std::string& line : lines_of(read_file(record))) {
+    size_t space = line.find(' ');
+    if (line.compare(space + 1, call.size() + 1, call + " ") == 0)
+      processes.push_back(line.substr(0, space));
+  }
+  return processes;
+}
+
+size_t distinct(std::vector<std::string> values) {
+  std::sort(values.begin(), values.end());
+  return (size_t)(std::unique(values.begin(), values.end()) - values.begin());
+}
+
+// N workers convert file after file: no process per file. A worker that dies in the middle of
+// a file fails that file alone; a new worker takes the rest of the queue.
+TEST(HostBatchTest, LongLivedWorkersTakeFileAfterFileAndADeadOneIsReplaced) {
+  TempDir dir;
+  std::vector<std::string> pictures;
+  for (int i = 0; i < 6; i++) {
+    pictures.push_back(dir.file("p" + std::to_string(i)));
+    write_file(pictures.back(), "PICTURE");
+  }
+  write_file(dir.file("crash"), "CRASH");
+  const std::string pager = host_test::test_add_on("pager.so");
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    std::string record = dir.file(std::string("record-") + jobs);
+    std::vector<std::string> arguments = {"-a", pager, "-t", "bits", "-j", jobs, "-o", dir.file(std::string("out-") + jobs)};
+    arguments.insert(arguments.end(), pictures.begin(), pictures.end());
+    orvent_test::ProgramResult result = run_translate(arguments, {"PAGER_RECORD=" + record});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> workers = recorded_processes(record, "Translate");
+    EXPECT_EQ(workers.size(), 6u);
+    EXPECT_EQ(distinct(workers), (size_t)std::stoi(jobs));
+  }
+  std::string record = dir.file("record-crash");
+  orvent_test::ProgramResult result = run_translate(
+      {"-a", pager, "-t", "bits", "-j", "1", "-o", dir.file("out"), pictures[0], pictures[1],
+       dir.file("crash"), pictures[2], pictures[3]},
+      {"PAGER_RECORD=" + record});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "translate: " + dir.file("crash") +
+                            ": the conversion was stopped by signal 9 (Killed)\n");
+  EXPECT_EQ(directory_entries(dir.file("out")), (Names{"p0.bits", "p1.bits", "p2.bits", "p3.bits"}));
+  std::vector<std::string> workers = recorded_processes(record, "Translate");
+  ASSERT_EQ(workers.size(), 5u);
+  EXPECT_EQ(workers[0], workers[1]);
+  EXPECT_EQ(workers[1], workers[2]) << "the crash is the first worker's third file";
+  EXPECT_EQ(workers[3], workers[4]);
+  EXPECT_NE(workers[2], workers[3]) << "a new worker takes the rest";
+}
+
+// translate started in the background, its output going to files; the caller waits for it.
+pid_t start_translate(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                      const std::string& out, const std::string& err) {
+  std::vector<std::string> argv = {"/usr/bin/env"};
+  argv.insert(argv.end(), environment.begin(), environment.end());
+  argv.push_back(host_test::translate_path());
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<char*> pointers;
+  for (std::string& argument : argv) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+bool process_is_gone(const std::string& pid) {
+  return kill((pid_t)std::stol(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Interrupted with Ctrl-C or SIGTERM, sent to the batch alone, the batch ends its workers
+// (which were writing), removes what they wrote and exits 130; before, the workers went on
+// writing after the batch had gone.
+TEST(HostBatchTest, AnInterruptedBatchEndsItsWorkersRemovesTheirFilesAndExits130) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    TempDir dir;
+    write_file(dir.file("hang1"), "HANG");
+    write_file(dir.file("hang2"), "HANG");
+    write_file(dir.file("later"), "PICTURE");
+    std::string out = dir.file("out"), record = dir.file("record");
+    pid_t batch = start_translate({"-a", host_test::test_add_on("pager.so"), "-t", "bits", "-j", "2", "-o", out,
+                                   dir.file("hang1"), dir.file("hang2"), dir.file("later")},
+                                  {"PAGER_RECORD=" + record}, dir.file("stdout"), dir.file("stderr"));
+    ASSERT_GT(batch, 0);
+    // Both workers in the middle of their files, their new files there.
+    for (int wait = 0; wait < 1000 && recorded_processes(record, "Translate").size() < 2; wait++)
+      usleep(10 * 1000);
+    std::vector<std::string> workers = recorded_processes(record, "Translate");
+    ASSERT_EQ(workers.size(), 2u);
+    EXPECT_EQ(directory_entries(out).size(), 2u);
+    ASSERT_EQ(kill(batch, signal), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(batch, &status, 0), batch);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_EQ(directory_entries(out), Names{});
+    for (const std::string& worker : workers) EXPECT_TRUE(process_is_gone(worker)) << worker;
+    EXPECT_EQ(read_file(dir.file("stderr")), "translate: interrupted; what was not converted yet is left out\n");
+    EXPECT_EQ(lines_of(read_file(dir.file("stdout"))), Names{"translate: 0 converted, 0 failed"});
+  }
 }
 
 // translate on a terminal of its own: everything it printed there.

@@ -1,7 +1,13 @@
-// The manual pages: there in man/, rendered by man without a warning where man is installed,
-// and naming every option that the programs' own usage texts name.
+// The manual pages, there in man/, rendered by man without a warning where man is installed
+// and naming every option that the programs' own usage texts name; the targets the main job's
+// script builds; and one spelling for the includes of the host's readers and writers.
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <sstream>
 
 #include "translate_program.h"
 
@@ -52,6 +58,18 @@ TEST(HostManualTest, EachPageRendersAndNamesEveryOption) {
   if (!man_is_installed()) GTEST_SKIP() << "man is not installed: the pages were not rendered";
 }
 
+// The window mode's status without a display, as the page gives it and as the program ends.
+TEST(HostManualTest, TheOrventPageGivesTheWindowModesStatusWithoutADisplay) {
+  orvent_test::ProgramResult run = orvent_test::run_program(
+      {"/usr/bin/env", "-u", "DISPLAY", orvent_test::build_dir() + "/Orvent"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(contains(run.err, "no X display")) << run.err;
+  if (!man_is_installed()) GTEST_SKIP() << "man is not installed: the page was not rendered";
+  orvent_test::ProgramResult page = rendered(man_page("Orvent.1"));
+  ASSERT_EQ(page.status, 0);
+  EXPECT_TRUE(contains(page.out, "1 when no X display can be")) << page.out;
+}
+
 // Every option row of translate --help is in the page, by its spelling.
 TEST(HostManualTest, TheTranslatePageCoversItsHelpText) {
   if (!man_is_installed()) GTEST_SKIP() << "man is not installed";
@@ -66,6 +84,67 @@ TEST(HostManualTest, TheTranslatePageCoversItsHelpText) {
     EXPECT_TRUE(contains(page.out, spelling)) << spelling;
   }
   EXPECT_GE(options, 7);
+}
+
+}  // namespace
+
+namespace {
+
+// The targets the main job's script builds, from its line that calls build.sh.
+std::vector<std::string> main_job_targets() {
+  std::string script = orvent_test::read_file(orvent_test::source_dir() + "/scripts/run-main.sh");
+  std::vector<std::string> targets;
+  for (const std::string& line : host_test::lines_of(script)) {
+    size_t call = line.find("scripts/build.sh\"");
+    if (call == std::string::npos) continue;
+    std::istringstream words(line.substr(call + sizeof("scripts/build.sh\"") - 1));
+    for (std::string word; words >> word;) targets.push_back(word);
+  }
+  return targets;
+}
+
+// The main job builds only what it runs, by name: a target renamed or gone would break a
+// newcomer's first run, so each name must be a target of this build.
+TEST(HostScriptsTest, TheMainJobBuildsTargetsThatExist) {
+  std::vector<std::string> targets = main_job_targets();
+  ASSERT_FALSE(targets.empty()) << "run-main.sh names no targets for build.sh";
+  orvent_test::ProgramResult help = orvent_test::run_program(
+      {HOST_CMAKE_COMMAND, "--build", orvent_test::build_dir(), "--target", "help"});
+  ASSERT_EQ(help.status, 0) << help.err;
+  for (const std::string& target : targets) {
+    EXPECT_TRUE(contains(help.out, "... " + target + "\n")) << target << " is no target";
+    EXPECT_FALSE(host_test::ends_with(target, "_test")) << target;
+  }
+  for (const char* needed : {"Orvent", "translate", "gsdll", "orvent_gs_worker"})
+    EXPECT_NE(std::find(targets.begin(), targets.end(), needed), targets.end()) << needed;
+}
+
+}  // namespace
+
+namespace {
+
+// The host includes its readers' and writers' headers by one spelling, "io/NAME.h", inside
+// io/ as well: a bare "NAME.h" there resolves only beside the file that says it.
+TEST(HostSourceTest, TheReadersAndWritersAreIncludedByOneSpelling) {
+  namespace fs = std::filesystem;
+  const fs::path host = fs::path(orvent_test::source_dir()) / "tools" / "translate";
+  std::set<std::string> ioHeaders;
+  for (const auto& entry : fs::directory_iterator(host / "io"))
+    if (entry.path().extension() == ".h") ioHeaders.insert(entry.path().filename().string());
+  ASSERT_FALSE(ioHeaders.empty());
+  int includes = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(host)) {
+    std::string extension = entry.path().extension().string();
+    if (extension != ".cpp" && extension != ".h") continue;
+    for (const std::string& line : host_test::lines_of(orvent_test::read_file(entry.path()))) {
+      if (!host_test::starts_with(line, "#include \"")) continue;
+      std::string named = line.substr(10, line.find('"', 10) - 10);
+      if (ioHeaders.count(fs::path(named).filename().string()) == 0) continue;
+      includes++;
+      EXPECT_EQ(named, "io/" + fs::path(named).filename().string()) << entry.path() << ": " << line;
+    }
+  }
+  EXPECT_GT(includes, 20);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // How translate writes OUT: a new file that takes OUT's name only when everything was written,
 // never through a link or over its own input, and every failed write noticed.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -203,17 +205,27 @@ TEST(HostOutputTest, ACarelessAddOnLeavesNoOutAndTheFailureIsShown) {
 
 namespace {
 
-// Stopped by SIGTERM in the middle of a conversion (the add-on sends it to its own process),
-// translate removes its new file before it ends by that signal; OUT stays as it was.
-TEST(HostOutputTest, AnInterruptedConversionLeavesNoNewFile) {
-  TempDir dir;
-  write_file(dir.file("in"), "STOP at once");
-  write_file(dir.file("out"), kOldContent);
-  orvent_test::ProgramResult result = run_translate(
-      {"-a", host_test::test_add_on("careless.so"), "-t", "bits", dir.file("in"), dir.file("out")});
-  EXPECT_EQ(result.status, -1) << "translate was to end by its signal";
-  EXPECT_EQ(directory_entries(dir.path()), (Names{"in", "out"}));
-  EXPECT_EQ(read_file(dir.file("out")), kOldContent);
+// Stopped in the middle of a conversion by any signal that ends a process and can be caught
+// (the add-on sends it to its own process), translate removes its new file before it ends by
+// that signal; OUT stays as it was. Run with every signal at its default, as a shell starts
+// it, and without core files.
+TEST(HostOutputTest, AConversionStoppedBySignalLeavesNoNewFile) {
+  std::vector<int> signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2,
+                              SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,
+                              SIGRTMIN, SIGRTMAX};
+  for (int signal : signals) {
+    SCOPED_TRACE(strsignal(signal));
+    TempDir dir;
+    write_file(dir.file("in"), "SIG=" + std::to_string(signal));
+    write_file(dir.file("out"), kOldContent);
+    orvent_test::ProgramResult result = orvent_test::run_program(
+        {"/bin/sh", "-c", "ulimit -c 0; exec /usr/bin/env --default-signal \"$@\"", "sh",
+         host_test::translate_path(), "-a", host_test::test_add_on("careless.so"), "-t", "bits",
+         dir.file("in"), dir.file("out")});
+    EXPECT_EQ(result.status, -1) << "translate was to end by its signal";
+    EXPECT_EQ(directory_entries(dir.path()), (Names{"in", "out"}));
+    EXPECT_EQ(read_file(dir.file("out")), kOldContent);
+  }
 }
 
 }  // namespace

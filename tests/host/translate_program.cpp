@@ -11,7 +11,8 @@
 namespace host_test {
 
 std::string status_text(const char* name, status_t value) {
-  return std::string(name) + " (" + std::to_string(value) + ")";
+  const char* words = ::status_text(value);
+  return std::string(words != nullptr ? words : "(no words)") + " (" + name + ")";
 }
 
 std::string translate_path() { return orvent_test::build_dir() + "/translate"; }
@@ -75,6 +76,10 @@ bool contains(const std::string& text, const std::string& part) {
 
 bool starts_with(const std::string& text, const std::string& front) {
   return text.compare(0, front.size(), front) == 0;
+}
+
+bool ends_with(const std::string& text, const std::string& back) {
+  return text.size() >= back.size() && text.compare(text.size() - back.size(), back.size(), back) == 0;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

@@ -11,9 +11,8 @@
 
 namespace host_test {
 
-// As translate prints a status. B_NO_TRANSLATOR's value is fixed by the platform, so it is
-// written out; the others are the kit's.
-constexpr char kNoTranslator[] = "B_NO_TRANSLATOR (-2147465216)";
+// As translate prints a status: its words, from the kit's list, and its name.
+constexpr char kNoTranslator[] = "No translator for this data (B_NO_TRANSLATOR)";
 std::string status_text(const char* name, status_t value);
 #define STATUS_TEXT(status) host_test::status_text(#status, status)
 
@@ -44,6 +43,7 @@ std::vector<std::string> directory_entries(const std::string& path);
 
 bool contains(const std::string& text, const std::string& part);
 bool starts_with(const std::string& text, const std::string& front);
+bool ends_with(const std::string& text, const std::string& back);
 
 // The lines of a text.
 std::vector<std::string> lines_of(const std::string& text);

@@ -94,7 +94,17 @@ std::vector<std::string> identified_lines(const ExpectedFormat& expected) {
 }
 
 const std::vector<std::string> kBitmapInfo = identified_lines(kExpectedBitmap);
-const std::vector<std::string> kPostScriptInfo = identified_lines(kExpectedPostScript);
+// With the page size in points, as the fake library renders its page: a box of 20 x 10 when
+// it plays the interpreter that took the box for its page, and otherwise Letter.
+const std::vector<std::string> kPostScriptInfo = [] {
+  std::vector<std::string> lines = identified_lines(kExpectedPostScript);
+  lines.push_back("page size: 20 x 10 points");
+  return lines;
+}();
+std::vector<std::string> on_letter(std::vector<std::string> lines) {
+  lines.back() = "page size: 612 x 792 points";
+  return lines;
+}
 const std::string kWithLibrary = host_test::fake_library_entry();
 
 TEST(HostIdentifyTest, PrintsWhatIdentifySaysOrThatNoTranslatorClaimsTheFile) {
@@ -107,8 +117,9 @@ TEST(HostIdentifyTest, PrintsWhatIdentifySaysOrThatNoTranslatorClaimsTheFile) {
       {"three bytes", "bit", {}, {}, 1, {}},
       {"little-endian magic", "stib" + sample_bitmap(1, 1).substr(4), {}, {}, 1, {}},
       {"PostScript, no library", sample_postscript(), {}, {}, 1, {}},
-      {"PostScript, library", sample_postscript(), {}, {kWithLibrary}, 0, kPostScriptInfo},
-      {"PDF, library", "%PDF-1.4\n", {"-t", "bits"}, {kWithLibrary}, 0, kPostScriptInfo},
+      {"PostScript, library", sample_postscript(), {},
+       {kWithLibrary, "FAKE_GSDLL_MESSAGES=size=20x10,page"}, 0, kPostScriptInfo},
+      {"PDF, library", "%PDF-1.4\n", {"-t", "bits"}, {kWithLibrary}, 0, on_letter(kPostScriptInfo)},
   };
   TempDir dir;
   for (const IdentifyCase& c : cases) {
@@ -123,8 +134,7 @@ TEST(HostIdentifyTest, PrintsWhatIdentifySaysOrThatNoTranslatorClaimsTheFile) {
     if (c.status == 0) {
       EXPECT_EQ(result.err, "");
     } else {
-      EXPECT_EQ(result.err,
-                "translate: " + in + ": no translator claims this file: " + kNoTranslator + "\n");
+      EXPECT_EQ(result.err, "translate: " + in + ": no translator claims this file (B_NO_TRANSLATOR)\n");
     }
   }
 }
@@ -208,16 +218,34 @@ TEST(HostTranslateTest, PostScriptWithoutALibraryFailsAndSaysWhy) {
   EXPECT_FALSE(orvent_test::file_exists(out));
 }
 
-TEST(HostTranslateTest, CorpusDocumentsAreCopiedWhenEpsIsAsked) {
-  for (const char* name : {"golfer.eps", "text_graphic_image.pdf", "escher.ps"}) {
+// PostScript is copied; a PDF is not EPS, and is refused rather than copied under that name,
+// whether -t or the extension asks for EPS.
+TEST(HostTranslateTest, CorpusPostScriptIsCopiedWhenEpsIsAskedAndPdfIsRefused) {
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"golfer.eps", {"-t", "eps"}},
+      {"escher.ps", {"-t", "eps"}},
+      {"text_graphic_image.pdf", {"-t", "eps"}},
+      {"text_graphic_image.pdf", {}},
+  };
+  for (const auto& [name, options] : cases) {
     SCOPED_TRACE(name);
     std::string in = orvent_test::corpus_file(name);
     SKIP_WITHOUT_CORPUS(in);
     TempDir dir;
-    std::string out = dir.file("copy");
-    orvent_test::ProgramResult result = run_translate({"-t", "eps", in, out});
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(read_file(out) == read_file(in));
+    std::string out = dir.file("copy.eps");
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {in, out});
+    orvent_test::ProgramResult result = run_translate(arguments);
+    if (!host_test::ends_with(name, ".pdf")) {
+      ASSERT_EQ(result.status, 0) << result.err;
+      EXPECT_TRUE(read_file(out) == read_file(in));
+      continue;
+    }
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "translate: " + in +
+                              ": is a PDF document, and a PDF is not EPS; EPS is made from "
+                              "pictures and PostScript\n");
+    EXPECT_FALSE(orvent_test::file_exists(out));
   }
 }
 
@@ -228,6 +256,10 @@ struct UsageCase {
 };
 
 TEST(HostUsageTest, BadCommandsGetTheUsageTextAndExitStatus2) {
+  const std::string kResolutionRefusal =
+      "translate: --resolution takes dots per inch above 0 and up to 10000, not \"";
+  const std::string kSizeRefusal =
+      "translate: --size takes WxH, each side from 1 to 16777216 pixels and 268435456 in all, not \"";
   const UsageCase cases[] = {
       {{}, 2, "translate: no files given"},
       {{"-x"}, 2, "translate: unknown option -x"},
@@ -236,12 +268,15 @@ TEST(HostUsageTest, BadCommandsGetTheUsageTextAndExitStatus2) {
       {{"-a"}, 2, "translate: -a needs a value"},
       {{"-t", "jpg", "a", "b"},
        2,
-       "translate: unknown type \"jpg\": give bits, eps, png, any or four characters"},
+       "translate: unknown type \"jpg\": give png, ppm, eps, bits, any or four characters"},
       {{"-t", "TEXTS", "a", "b"},
        2,
-       "translate: unknown type \"TEXTS\": give bits, eps, png, any or four characters"},
-      {{"-l", "-I", "a"}, 2, "translate: give only one of -l, -I, -o and -h"},
-      {{"-o", "dir", "-l"}, 2, "translate: give only one of -l, -I, -o and -h"},
+       "translate: unknown type \"TEXTS\": give png, ppm, eps, bits, any or four characters"},
+      {{"-l", "-I", "a"}, 2, "translate: give only one of -l, -I, -o, -V and -h"},
+      {{"-o", "dir", "-l"}, 2, "translate: give only one of -l, -I, -o, -V and -h"},
+      {{"-V", "-l"}, 2, "translate: give only one of -l, -I, -o, -V and -h"},
+      {{"-V", "a"}, 2, "translate: too many or too few files: the form is translate [-a FILE] -V | --version"},
+      {{"-t", "eps", "--version"}, 2, "translate: -t does not go with -V"},
       {{"-o"}, 2, "translate: -o needs a value"},
       {{"-o", "dir"}, 2, "translate: no files given"},
       {{"-j", "2", "a", "b"}, 2, "translate: -j goes only with -o"},
@@ -256,17 +291,39 @@ TEST(HostUsageTest, BadCommandsGetTheUsageTextAndExitStatus2) {
        "translate: -j takes a number of jobs from 1 to 256, not \"257\""},
       {{"-t", "TEXT", "-o", "dir", "a"},
        2,
-       "translate: -o takes -t bits, eps, png or any, not \"TEXT\""},
+       "translate: -o takes -t png, ppm, eps, bits or any, not \"TEXT\""},
       {{"-I"}, 2, "translate: no files given"},
       {{"-I", "a", "b"},
        2,
-       "translate: too many or too few files: the form is translate [-a FILE] [-t TYPE] -I IN"},
+       "translate: too many or too few files: the form is translate [-a FILE] [-t TYPE] [-p N] -I IN"},
       {{"a"},
        2,
-       "translate: too many or too few files: the form is translate [-a FILE] [-t TYPE] IN OUT"},
+       "translate: too many or too few files: the form is translate [-a FILE] [-t TYPE] [RENDERING] IN OUT"},
       {{"a", "b", "c"},
        2,
-       "translate: too many or too few files: the form is translate [-a FILE] [-t TYPE] IN OUT"},
+       "translate: too many or too few files: the form is translate [-a FILE] [-t TYPE] [RENDERING] IN OUT"},
+      {{"--page", "0", "a", "b"}, 2, "translate: --page takes a page number from 1, not \"0\""},
+      {{"-p", "x", "a", "b"}, 2, "translate: --page takes a page number from 1, not \"x\""},
+      {{"-p", "+3", "a", "b"}, 2, "translate: --page takes a page number from 1, not \"+3\""},
+      {{"-p", "2147483648", "a", "b"},
+       2,
+       "translate: --page takes a page number from 1, not \"2147483648\""},
+      {{"-r", "0", "a", "b"}, 2, kResolutionRefusal + "0\""},
+      {{"--resolution", "nan", "a", "b"}, 2, kResolutionRefusal + "nan\""},
+      {{"-r", "1e5", "a", "b"}, 2, kResolutionRefusal + "1e5\""},
+      {{"--size", "640", "a", "b"}, 2, kSizeRefusal + "640\""},
+      {{"--size", "0x10", "a", "b"}, 2, kSizeRefusal + "0x10\""},
+      {{"--size", "64x48x2", "a", "b"}, 2, kSizeRefusal + "64x48x2\""},
+      {{"--size", "100000x100000", "a", "b"}, 2, kSizeRefusal + "100000x100000\""},
+      {{"--page", "2", "--all-pages", "a", "b"}, 2, "translate: give --page or --all-pages, not both"},
+      {{"--all-pages", "a", "-"},
+       2,
+       "translate: --all-pages writes a file for each page; give OUT a name, not -"},
+      {{"-r", "100", "-I", "a"}, 2, "translate: -r does not go with -I"},
+      {{"--all-pages", "-I", "a"}, 2, "translate: --all-pages does not go with -I"},
+      {{"-p", "1", "-l"}, 2, "translate: -p does not go with -l"},
+      {{"--size", "2x2", "-V"}, 2, "translate: --size does not go with -V"},
+      {{"--batch-worker", "a"}, 2, "translate: a batch worker takes its files from the batch that starts it"},
       {{"-l", "a"}, 2, "translate: too many or too few files: the form is translate [-a FILE] -l"},
       {{"-t", "eps", "-l"}, 2, "translate: -t does not go with -l"},
   };
@@ -289,10 +346,13 @@ TEST(HostUsageTest, HelpGoesToStandardOutputAndNamesEveryOption) {
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(starts_with(result.out, "usage: translate ")) << result.out;
     for (const char* option :
-         {"  -a FILE ", "  -t TYPE ", "  -o DIR ", "  -j N ", "  -l ", "  -I ", "  -h, --help "})
+         {"  -a FILE ", "  -t TYPE ", "  -p, --page N ", "  --all-pages ", "  -r, --resolution DPI ",
+          "  --size WxH ", "  -o DIR ", "  -j N ", "  -l ", "  -I ", "  -V, --version ",
+          "  -h, --help "})
       EXPECT_TRUE(contains(result.out, option)) << option;
     for (const std::string& line : lines_of(result.out))
       EXPECT_LE(line.size(), 79u) << line;
+    EXPECT_FALSE(contains(result.out, "--batch-worker")) << "the worker mode is the batch's own";
   }
 }
 
@@ -309,6 +369,25 @@ TEST(HostUsageTest, OptionsMayFollowTheFilesAndDoubleDashEndsThem) {
   EXPECT_EQ(dashed.out, "");
   EXPECT_TRUE(starts_with(dashed.err, "translate: -l: " + STATUS_TEXT(B_ENTRY_NOT_FOUND)))
       << dashed.err;
+}
+
+// The host's version, then the add-on's; the host's stands also when the add-on cannot load.
+TEST(HostVersionTest, PrintsTheHostsVersionAndTheAddOnsAsItExportsIt) {
+  const std::string orvent = orvent_test::build_dir() + "/Orvent";
+  const std::string careless = host_test::test_add_on("careless.so");
+  const std::tuple<std::vector<std::string>, int, std::string> cases[] = {
+      {{"-V"}, 0, "translate 0.31\nOrvent 0.31 (" + orvent + ")\n"},
+      {{"--version"}, 0, "translate 0.31\nOrvent 0.31 (" + orvent + ")\n"},
+      {{"-V", "-a", careless}, 0, "translate 0.31\nCareless 1.23 (" + careless + ")\n"},
+      {{"-V", "-a", "/no/such/add-on"}, 1, "translate 0.31\n"},
+  };
+  for (const auto& [arguments, status, out] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    orvent_test::ProgramResult result = run_translate(arguments);
+    EXPECT_EQ(result.status, status);
+    EXPECT_EQ(result.out, out);
+    EXPECT_EQ(result.err.empty(), status == 0) << result.err;
+  }
 }
 
 TEST(HostUsageTest, ALostStandardOutputIsAFailure) {

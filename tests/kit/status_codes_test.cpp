@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,39 +12,12 @@
 
 namespace {
 
-struct NamedStatus {
-  status_t status;
-  const char* name;
-};
-
-#define NAMED(status) \
-  { status, #status }
-const NamedStatus kNamedStatuses[] = {
-    NAMED(B_OK),
-    NAMED(B_ERROR),
-    NAMED(B_NO_MEMORY),
-    NAMED(B_IO_ERROR),
-    NAMED(B_PERMISSION_DENIED),
-    NAMED(B_BAD_VALUE),
-    NAMED(B_TIMED_OUT),
-    NAMED(B_NO_INIT),
-    NAMED(B_NOT_ALLOWED),
-    NAMED(B_BAD_IMAGE_ID),
-    NAMED(B_NOT_AN_EXECUTABLE),
-    NAMED(B_MISSING_SYMBOL),
-    NAMED(B_NO_TRANSLATOR),
-    NAMED(B_ILLEGAL_DATA),
-    NAMED(B_FILE_ERROR),
-    NAMED(B_FILE_EXISTS),
-    NAMED(B_ENTRY_NOT_FOUND),
-    NAMED(B_NAME_TOO_LONG),
-    NAMED(B_NOT_A_DIRECTORY),
-    NAMED(B_DEVICE_FULL),
-    NAMED(B_READ_ONLY_DEVICE),
-    NAMED(B_IS_A_DIRECTORY),
-    NAMED(B_BUFFER_OVERFLOW),
-};
-#undef NAMED
+// The kit's own list of the statuses it names, with their words: shared, not copied.
+std::vector<status_description> described_statuses() {
+  size_t count = 0;
+  const status_description* table = status_descriptions(&count);
+  return std::vector<status_description>(table, table + count);
+}
 
 // Values that are no status of the kit's.
 const status_t kUnnamedStatuses[] = {
@@ -72,32 +46,51 @@ TEST(StatusCodesTest, NoTranslatorIsTheNegativeTranslationCode) {
   EXPECT_EQ(B_ERROR, -1);
 }
 
-TEST(StatusCodesTest, EveryFailureIsNegativeAndDistinct) {
-  std::set<status_t> seen;
-  for (const NamedStatus& entry : kNamedStatuses) {
-    SCOPED_TRACE(entry.name);
+TEST(StatusCodesTest, EveryFailureIsNegativeAndDistinctWithANameAndWordsOfItsOwn) {
+  std::vector<status_description> statuses = described_statuses();
+  ASSERT_GE(statuses.size(), 40u);
+  EXPECT_EQ(statuses[0].status, B_OK);
+  std::set<status_t> values;
+  std::set<std::string> names, texts;
+  for (const status_description& entry : statuses) {
+    SCOPED_TRACE(entry.name != nullptr ? entry.name : "(no name)");
     if (entry.status != B_OK) {
       EXPECT_LT(entry.status, 0);
     }
-    EXPECT_TRUE(seen.insert(entry.status).second) << "the value stands twice";
+    ASSERT_NE(entry.name, nullptr);
+    ASSERT_NE(entry.text, nullptr);
+    EXPECT_TRUE(strncmp(entry.name, "B_", 2) == 0);
+    EXPECT_GT(strlen(entry.text), 0u);
+    EXPECT_TRUE(values.insert(entry.status).second) << "the value stands twice";
+    EXPECT_TRUE(names.insert(entry.name).second) << "the name stands twice";
+    EXPECT_TRUE(texts.insert(entry.text).second) << "the words stand twice";
   }
 }
 
-TEST(StatusCodesTest, NamedCodesAreNamed) {
-  for (const NamedStatus& entry : kNamedStatuses) {
-    const char* name = status_name(entry.status);
-    ASSERT_NE(name, nullptr) << entry.name;
-    EXPECT_STREQ(name, entry.name);
+TEST(StatusCodesTest, NamedCodesAreNamedAndToldInWords) {
+  for (const status_description& entry : described_statuses()) {
+    SCOPED_TRACE(entry.name);
+    EXPECT_STREQ(status_name(entry.status), entry.name);
+    EXPECT_STREQ(status_text(entry.status), entry.text);
   }
+  // The words people know from the C library, for the statuses that stand for errno values.
+  EXPECT_STREQ(status_text(B_ENTRY_NOT_FOUND), strerror(ENOENT));
+  EXPECT_STREQ(status_text(B_DEVICE_FULL), strerror(ENOSPC));
+  EXPECT_STREQ(status_text(B_PERMISSION_DENIED), strerror(EACCES));
 }
 
-TEST(StatusCodesTest, OtherValuesHaveNoName) {
-  for (status_t status : kUnnamedStatuses) EXPECT_EQ(status_name(status), nullptr) << status;
+TEST(StatusCodesTest, OtherValuesHaveNoNameAndNoWords) {
+  for (status_t status : kUnnamedStatuses) {
+    EXPECT_EQ(status_name(status), nullptr) << status;
+    EXPECT_EQ(status_text(status), nullptr) << status;
+  }
 }
 
 TEST(StatusCodesTest, CommonErrnoValuesMapToTheirStatus) {
-  for (const ErrnoCase& entry : kErrnoCases)
+  for (const ErrnoCase& entry : kErrnoCases) {
     EXPECT_EQ(status_from_errno(entry.error), entry.status) << strerror(entry.error);
+    EXPECT_NE(status_text(entry.status), nullptr) << strerror(entry.error) << " has no words";
+  }
 }
 
 TEST(StatusCodesTest, UnmappedErrnoValuesStillFail) {

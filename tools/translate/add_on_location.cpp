@@ -41,31 +41,30 @@ status_t default_add_on_path(std::string* path) {
 }
 
 void report_load_failure(const std::string& path, const TranslatorImage& image, status_t status) {
-  char described[kStatusTextSize];
-  describe_status(status, described);
+  std::string described = describe_status(status);
   if (image.MissingName() != nullptr) {
-    fprintf(stderr, "translate: %s is not a translator add-on: it lacks \"%s\": %s\n", path.c_str(),
-            image.MissingName(), described);
+    fprintf(stderr, "translate: %s is not a translator add-on: it lacks \"%s\": %s\n",
+            escaped(path).c_str(), image.MissingName(), described.c_str());
     return;
   }
-  const char* words = add_on_error_text();
-  fprintf(stderr, "translate: cannot load the add-on %s: %s%s%s\n", path.c_str(), described,
-          words[0] != '\0' ? ": " : "", words);
+  // The loader's words name the file too.
+  std::string words = escaped(add_on_error_text());
+  fprintf(stderr, "translate: cannot load the add-on %s: %s%s%s\n", escaped(path).c_str(),
+          described.c_str(), words.empty() ? "" : ": ", words.c_str());
 }
 
 }  // namespace
 
-bool load_translator(const char* requested, TranslatorImage* image) {
-  std::string path;
+bool load_translator(const char* requested, TranslatorImage* image, std::string* path) {
   if (requested != nullptr) {
-    path = requested;
-  } else if (status_t status = default_add_on_path(&path); status != B_OK) {
+    *path = requested;
+  } else if (status_t status = default_add_on_path(path); status != B_OK) {
     report_status("cannot find its own location to look for the Orvent add-on", status);
     return false;
   }
-  status_t status = image->Load(path.c_str());
+  status_t status = image->Load(path->c_str());
   if (status != B_OK) {
-    report_load_failure(path, *image, status);
+    report_load_failure(*path, *image, status);
     return false;
   }
   return true;

@@ -8,8 +8,8 @@
 
 // Loads the add-on named by -a, or else the Orvent that stands beside this program, in the
 // build directory and in an installed bin/ alike. False, after saying why on standard error,
-// when it cannot be loaded or lacks one of the eight names.
-bool load_translator(const char* requested, TranslatorImage* image);
+// when it cannot be loaded or lacks one of the eight names. `path` receives the file's name.
+bool load_translator(const char* requested, TranslatorImage* image, std::string* path);
 
 // The path of this very program, which a batch runs once for each file.
 status_t own_program_path(std::string* path);

@@ -1,36 +1,42 @@
-// The batch: every IN converted into the output directory by a translate of its own, so
-// that conversions run side by side (the add-on renders one document at a time in a
-// process) and a file that fails or crashes costs only itself.
+// The batch: every IN converted into the output directory by a few long-lived workers, each
+// this program in its worker mode, so that conversions run side by side (the add-on renders
+// one document at a time in a process) and each worker's add-on stays warm from one file to
+// the next. The batch hands out the queue a file at a time; a worker that dies costs only the
+// file it was on, and a new worker takes the rest.
 #include <dirent.h>
 #include <errno.h>
 #include <poll.h>
 #include <sched.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 #include <list>
 
 #include "actions.h"
 #include "add_on_location.h"
+#include "batch_interrupt.h"
 #include "batch_names.h"
 #include "batch_report.h"
 #include "child_process.h"
+#include "conversion.h"
 #include "output_file.h"
 #include "status_report.h"
+#include "worker_protocol.h"
 
 namespace {
 
 constexpr mode_t kNewDirectoryMode = 0777;  // narrowed by the umask
 // Without a descriptor for a child's end, how often to look whether it ended.
 constexpr int kPollWithoutEndDescriptor = 20;  // milliseconds
-
-struct RunningJob {
-  const BatchEntry* entry;
-  ChildProcess child;
-};
+// How long workers that were asked to end get before they are made to.
+constexpr int kEndingGrace = 5000;  // milliseconds
+constexpr char kWorkerMode[] = "--batch-worker";
 
 int core_count() {
   cpu_set_t cpus;
@@ -40,35 +46,46 @@ int core_count() {
   return online > 0 ? (int)online : 1;
 }
 
-status_t make_directory(const char* path) {
-  if (mkdir(path, kNewDirectoryMode) == 0) return B_OK;
+status_t make_one_directory(const std::string& path) {
+  if (mkdir(path.c_str(), kNewDirectoryMode) == 0) return B_OK;
   if (errno != EEXIST) return status_from_errno(errno);
   struct stat info;
-  if (stat(path, &info) != 0) return status_from_errno(errno);
+  if (stat(path.c_str(), &info) != 0) return status_from_errno(errno);
   return S_ISDIR(info.st_mode) ? B_OK : B_NOT_A_DIRECTORY;
 }
 
-// The worker is this program on one file, with the add-on and type of the batch.
-std::vector<std::string> worker_arguments(const std::string& self, const Options& options,
-                                          const BatchEntry& entry) {
+// With its parents, as mkdir -p makes it.
+status_t make_directory(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    if (path[slash - 1] == '/') continue;
+    if (status_t status = make_one_directory(path.substr(0, slash)); status != B_OK) return status;
+  }
+  return make_one_directory(path);
+}
+
+// A worker is this program in its worker mode, with the add-on and options of the batch.
+std::vector<std::string> worker_arguments(const std::string& self, const Options& options) {
   std::vector<std::string> argv = {self};
   if (options.addOnPath != nullptr) argv.insert(argv.end(), {"-a", options.addOnPath});
-  argv.insert(argv.end(), {"-t", options.typeGiven ? options.typeName : "png"});
-  argv.insert(argv.end(), {"--", entry.input, entry.output});
+  if (options.typeGiven) argv.insert(argv.end(), {"-t", options.typeName});
+  if (options.pageText != nullptr) argv.insert(argv.end(), {"--page", options.pageText});
+  if (options.allPages) argv.push_back("--all-pages");
+  if (options.resolutionText != nullptr)
+    argv.insert(argv.end(), {"--resolution", options.resolutionText});
+  if (options.sizeText != nullptr) argv.insert(argv.end(), {"--size", options.sizeText});
+  argv.push_back(kWorkerMode);
   return argv;
 }
 
-// The host's own words where the worker's exit does not speak for itself.
+// The host's own words where the worker's end does not speak for itself.
 std::string exit_text(int waitStatus) {
   if (WIFSIGNALED(waitStatus))
     return std::string("the conversion was stopped by signal ") +
            std::to_string(WTERMSIG(waitStatus)) + " (" + strsignal(WTERMSIG(waitStatus)) + ")";
-  if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == kExitFailure) return "";
   return "the conversion ended with exit status " +
          std::to_string(WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1);
 }
-
-bool succeeded(int waitStatus) { return WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0; }
 
 // A worker killed before it could clean up leaves its new file in the directory.
 void remove_files_of(pid_t worker, const char* directory) {
@@ -81,98 +98,243 @@ void remove_files_of(pid_t worker, const char* directory) {
   closedir(listing);
 }
 
-// Entries that cannot run at all are failed at once.
-std::string refusal_of(const BatchEntry& entry) {
-  if (entry.output.empty()) return "has no file name to name its output after";
-  if (entry.clash != nullptr)
-    return "would write " + entry.output + ", as " + entry.clash + " does; not converted";
-  return "";
+int64 now_in_milliseconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (int64)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
+
+struct Worker {
+  Worker() = default;
+  Worker(const Worker&) = delete;
+  ~Worker() { CloseChannel(); }
+  void CloseChannel() {
+    if (channel >= 0) close(channel);
+    channel = -1;
+  }
+
+  ChildProcess process;
+  int channel = -1;                 // the batch's end; -1 once the worker was let go
+  const BatchEntry* job = nullptr;  // what it converts now; null while it waits
+  uint32 jobId = 0;
+};
 
 class BatchRun {
  public:
   BatchRun(const Options& options, std::string self, std::vector<BatchEntry> plan, int jobs,
            bool terminal)
       : fOptions(options),
-        fSelf(std::move(self)),
+        fWorkerArguments(worker_arguments(self, options)),
         fPlan(std::move(plan)),
         fJobs((size_t)jobs),
         fReport(fPlan.size(), terminal) {}
 
   int Run() {
+    fInterrupt = watch_interrupts();
     fReport.Start();
     for (const BatchEntry& entry : fPlan) fQueue.push_back(&entry);
-    while (!fQueue.empty() || !fRunning.empty()) {
-      StartWhatFits();
-      if (!fRunning.empty()) WaitForAny();
+    for (;;) {
+      HandOut();
+      if (fQueue.empty() && Busy() == 0) break;
+      Wait();
+      if (interrupted()) return Stop();
     }
+    EndWorkers(0);
     fReport.Finish();
     return fReport.FailedCount() == 0 ? kExitSuccess : kExitFailure;
   }
 
  private:
-  void StartWhatFits() {
-    while (fRunning.size() < fJobs && !fQueue.empty()) {
+  size_t Busy() const {
+    size_t busy = 0;
+    for (const Worker& worker : fWorkers) busy += worker.job != nullptr;
+    return busy;
+  }
+
+  Worker* IdleWorker() {
+    for (Worker& worker : fWorkers)
+      if (worker.job == nullptr && worker.channel >= 0) return &worker;
+    return nullptr;
+  }
+
+  bool HasRoom() { return IdleWorker() != nullptr || fWorkers.size() < fJobs; }
+
+  // Entries go out in their order, each once a worker is free for it; one that cannot run at
+  // all is failed at its turn. With the queue empty, the workers that wait are let go.
+  void HandOut() {
+    while (!fQueue.empty() && HasRoom()) {
       const BatchEntry* entry = fQueue.front();
       fQueue.pop_front();
-      if (std::string refusal = refusal_of(*entry); !refusal.empty()) {
-        fReport.Failed(entry->input, "", refusal);
+      if (!entry->refusal.empty()) {
+        fReport.Failed(entry->input, "", entry->refusal);
         continue;
       }
-      RunningJob job{entry, ChildProcess()};
-      if (status_t status = job.child.Start(worker_arguments(fSelf, fOptions, *entry));
-          status != B_OK) {
-        char text[kStatusTextSize];
-        describe_status(status, text);
-        fReport.Failed(entry->input, "", std::string("could not start a conversion: ") + text);
-        continue;
+      Give(entry);
+    }
+    if (!fQueue.empty()) return;
+    for (Worker& worker : fWorkers)
+      if (worker.job == nullptr) worker.CloseChannel();
+  }
+
+  void Give(const BatchEntry* entry) {
+    Worker* worker = IdleWorker();
+    if (worker == nullptr) {
+      status_t status = StartWorker(&worker);
+      if (status != B_OK) {
+        fReport.Failed(entry->input, "", "could not start a conversion: " + describe_status(status));
+        return;
       }
-      fRunning.push_back(std::move(job));
+    }
+    worker->jobId = ++fLastJobId;
+    status_t status = send_job(worker->channel, worker->jobId, entry->input, entry->output);
+    if (status == B_NAME_TOO_LONG) {
+      fReport.Failed(entry->input, "", describe_status(status));
+      return;
+    }
+    // Where the worker had gone, its end tells, and the file fails by it.
+    worker->job = entry;
+    if (status != B_OK && status != status_from_errno(EPIPE)) {
+      fReport.Failed(entry->input, "", "could not hand it to a worker: " + describe_status(status));
+      worker->job = nullptr;
+      worker->CloseChannel();
     }
   }
 
-  void WaitForAny() {
+  status_t StartWorker(Worker** started) {
+    int workerEnd = -1;
+    fWorkers.emplace_back();
+    Worker& worker = fWorkers.back();
+    status_t status = open_channel(&worker.channel, &workerEnd);
+    if (status == B_OK) {
+      status = worker.process.Start(fWorkerArguments, workerEnd, kWorkerChannel);
+      close(workerEnd);
+    }
+    if (status != B_OK) {
+      fWorkers.pop_back();
+      return status;
+    }
+    *started = &worker;
+    return B_OK;
+  }
+
+  void Wait() {
     std::vector<pollfd> watched;
-    bool blind = false;  // a child without an end descriptor
-    for (RunningJob& job : fRunning) {
-      if (job.child.OutputDescriptor() >= 0)
-        watched.push_back({job.child.OutputDescriptor(), POLLIN, 0});
-      if (job.child.EndDescriptor() >= 0)
-        watched.push_back({job.child.EndDescriptor(), POLLIN, 0});
+    if (fInterrupt >= 0) watched.push_back({fInterrupt, POLLIN, 0});
+    bool blind = false;  // a worker without an end descriptor
+    for (Worker& worker : fWorkers) {
+      if (worker.process.OutputDescriptor() >= 0)
+        watched.push_back({worker.process.OutputDescriptor(), POLLIN, 0});
+      if (worker.channel >= 0) watched.push_back({worker.channel, POLLIN, 0});
+      if (worker.process.EndDescriptor() >= 0)
+        watched.push_back({worker.process.EndDescriptor(), POLLIN, 0});
       else
         blind = true;
     }
     poll(watched.data(), watched.size(), blind ? kPollWithoutEndDescriptor : -1);
-    for (auto job = fRunning.begin(); job != fRunning.end();) {
-      job->child.ReadOutput();
-      if (!job->child.Exited()) {
-        ++job;
+    if (interrupted()) return;
+    for (auto worker = fWorkers.begin(); worker != fWorkers.end();) {
+      worker->process.ReadOutput();
+      ReadMessages(&*worker);
+      if (!worker->process.Exited()) {
+        ++worker;
         continue;
       }
-      job->child.ReadOutput();
-      Finish(*job);
-      job = fRunning.erase(job);
+      Ended(&*worker);
+      worker = fWorkers.erase(worker);
     }
   }
 
-  void Finish(const RunningJob& job) {
-    int waitStatus = job.child.WaitStatus();
-    if (WIFSIGNALED(waitStatus)) remove_files_of(job.child.Id(), fOptions.outputDirectory);
-    if (succeeded(waitStatus))
-      fReport.Converted(job.entry->input, job.entry->output, job.child.Output());
-    else if (std::string why = exit_text(waitStatus); !why.empty() || !job.child.Output().empty())
-      fReport.Failed(job.entry->input, job.child.Output(), why);
+  void ReadMessages(Worker* worker) {
+    while (worker->channel >= 0) {
+      DoneMessage done;
+      Received received = receive_done(worker->channel, &done);
+      if (received == Received::kNothing) return;
+      if (received != Received::kMessage) {
+        worker->CloseChannel();  // its end will tell the rest
+        return;
+      }
+      if (worker->job != nullptr && done.id == worker->jobId)
+        Finished(worker, done.succeeded != 0, done.pages);
+    }
+  }
+
+  // With --all-pages, the files of the first page and the last stand for the output.
+  std::string WrittenName(const BatchEntry& entry, int32 pages) const {
+    if (!fOptions.allPages) return escaped(entry.output);
+    std::string first = escaped(page_path(entry.output, 1, pages));
+    if (pages <= 1) return first;
+    return first + " ... " + escaped(page_path(entry.output, pages, pages)) + " (" +
+           std::to_string(pages) + " pages)";
+  }
+
+  void Finished(Worker* worker, bool succeeded, int32 pages) {
+    worker->process.ReadOutput();
+    std::string said = worker->process.TakeOutput();
+    const BatchEntry* entry = worker->job;
+    worker->job = nullptr;
+    if (succeeded)
+      fReport.Converted(entry->input, WrittenName(*entry, pages), said);
     else
-      fReport.Failed(job.entry->input, "", "the conversion failed and said nothing");
+      fReport.Failed(entry->input, said, said.empty() ? "the conversion failed and said nothing" : "");
+  }
+
+  // A worker that ends holding a job fails that job; one killed before it could clean up
+  // leaves its new file behind.
+  void Ended(Worker* worker) {
+    worker->process.ReadOutput();
+    int waitStatus = worker->process.WaitStatus();
+    if (WIFSIGNALED(waitStatus)) remove_files_of(worker->process.Id(), fOptions.outputDirectory);
+    if (worker->job == nullptr) return;
+    fReport.Failed(worker->job->input, worker->process.TakeOutput(), exit_text(waitStatus));
+    worker->job = nullptr;
+  }
+
+  // Every worker asked to end (by `signal`, or by closing its channel) and given the grace to
+  // remove its file, then made to; what one that did not end by itself left is removed.
+  void EndWorkers(int signal) {
+    for (Worker& worker : fWorkers) {
+      worker.CloseChannel();
+      if (signal != 0) worker.process.Signal(signal);
+    }
+    int64 deadline = now_in_milliseconds() + kEndingGrace;
+    while (!fWorkers.empty() && now_in_milliseconds() < deadline) {
+      std::vector<pollfd> ends;
+      for (Worker& worker : fWorkers)
+        if (worker.process.EndDescriptor() >= 0)
+          ends.push_back({worker.process.EndDescriptor(), POLLIN, 0});
+      int64 left = std::max<int64>(0, deadline - now_in_milliseconds());
+      int wait = ends.size() == fWorkers.size() ? (int)left : kPollWithoutEndDescriptor;
+      poll(ends.data(), ends.size(), wait);
+      fWorkers.remove_if([this](Worker& worker) {
+        worker.process.ReadOutput();
+        if (!worker.process.Exited()) return false;
+        if (WIFSIGNALED(worker.process.WaitStatus()))
+          remove_files_of(worker.process.Id(), fOptions.outputDirectory);
+        return true;
+      });
+    }
+    std::vector<pid_t> killed;
+    for (Worker& worker : fWorkers) killed.push_back(worker.process.Id());
+    fWorkers.clear();  // each killed and waited for as it goes
+    for (pid_t pid : killed) remove_files_of(pid, fOptions.outputDirectory);
+  }
+
+  int Stop() {
+    EndWorkers(SIGTERM);
+    fReport.Finish();
+    fputs("translate: interrupted; what was not converted yet is left out\n", stderr);
+    return kExitInterrupted;
   }
 
   const Options& fOptions;
-  std::string fSelf;
+  std::vector<std::string> fWorkerArguments;
   std::vector<BatchEntry> fPlan;
   size_t fJobs;
   BatchReport fReport;
   std::deque<const BatchEntry*> fQueue;
-  std::list<RunningJob> fRunning;
+  std::list<Worker> fWorkers;
+  uint32 fLastJobId = 0;
+  int fInterrupt = -1;
 };
 
 }  // namespace

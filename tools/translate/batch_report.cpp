@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include "status_report.h"
+
 namespace {
 
 // Back to the start of the line, and the line cleared.
@@ -36,25 +38,26 @@ void BatchReport::ShowSaid(const std::string& said) {
   fflush(stderr);
 }
 
-void BatchReport::Converted(const char* input, const std::string& output,
+void BatchReport::Converted(const std::string& input, const std::string& written,
                             const std::string& said) {
   ShowSaid(said);
   fConverted++;
   if (fTerminal)
     DrawProgress();
   else
-    printf("converted %s -> %s\n", input, output.c_str());
+    printf("converted %s -> %s\n", escaped(input).c_str(), written.c_str());
   fflush(stdout);
 }
 
-void BatchReport::Failed(const char* input, const std::string& said, const std::string& why) {
+void BatchReport::Failed(const std::string& input, const std::string& said,
+                         const std::string& why) {
   ShowSaid(said);
-  if (!why.empty()) ShowSaid("translate: " + std::string(input) + ": " + why + "\n");
+  if (!why.empty()) ShowSaid("translate: " + escaped(input) + ": " + why + "\n");
   fFailed++;
   if (fTerminal)
     DrawProgress();
   else
-    printf("failed %s\n", input);
+    printf("failed %s\n", escaped(input).c_str());
   fflush(stdout);
 }
 

@@ -14,9 +14,10 @@ class BatchReport {
   BatchReport(size_t total, bool terminal);
 
   void Start();
-  void Converted(const char* input, const std::string& output, const std::string& said);
+  // `written` names what was written, escaped already.
+  void Converted(const std::string& input, const std::string& written, const std::string& said);
   // `why` is the host's own line about the failure, or empty when the conversion said it.
-  void Failed(const char* input, const std::string& said, const std::string& why);
+  void Failed(const std::string& input, const std::string& said, const std::string& why);
   // The last count, and its line ended.
   void Finish();
 

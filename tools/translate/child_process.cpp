@@ -28,7 +28,8 @@ int open_end_descriptor(pid_t pid) {
 #endif
 }
 
-status_t spawn(const std::vector<std::string>& argv, int output, pid_t* pid) {
+status_t spawn(const std::vector<std::string>& argv, int output, int channel, int channelNumber,
+               pid_t* pid) {
   std::vector<char*> arguments;
   for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
@@ -37,6 +38,7 @@ status_t spawn(const std::vector<std::string>& argv, int output, pid_t* pid) {
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, kNoInput, O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
+  if (channel >= 0) posix_spawn_file_actions_adddup2(&actions, channel, channelNumber);
   int error = posix_spawn(pid, arguments[0], &actions, nullptr, arguments.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   return error == 0 ? B_OK : status_from_errno(error);
@@ -63,10 +65,22 @@ ChildProcess::ChildProcess(ChildProcess&& other) noexcept
   other.fOutput = other.fEnd = -1;
 }
 
-status_t ChildProcess::Start(const std::vector<std::string>& argv) {
+status_t ChildProcess::Start(const std::vector<std::string>& argv, int channel, int channelNumber) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return status_from_errno(errno);
-  status_t status = spawn(argv, ends[1], &fPid);
+  // Above the number it is to take, so that the move into place always happens and always
+  // clears close-on-exec.
+  int moved = -1;
+  if (channel >= 0) {
+    moved = fcntl(channel, F_DUPFD_CLOEXEC, channelNumber + 1);
+    if (moved < 0) {
+      close(ends[0]);
+      close(ends[1]);
+      return status_from_errno(errno);
+    }
+  }
+  status_t status = spawn(argv, ends[1], moved, channelNumber, &fPid);
+  if (moved >= 0) close(moved);
   close(ends[1]);
   if (status != B_OK) {
     close(ends[0]);
@@ -94,6 +108,16 @@ void ChildProcess::ReadOutput() {
     close(fOutput);
     fOutput = -1;
   }
+}
+
+std::string ChildProcess::TakeOutput() {
+  std::string taken;
+  taken.swap(fCaptured);
+  return taken;
+}
+
+void ChildProcess::Signal(int signal) {
+  if (fPid > 0) kill(fPid, signal);
 }
 
 bool ChildProcess::Exited() {

@@ -1,5 +1,6 @@
 // One program run by the batch: started without a shell, its standard output and error caught
-// in one pipe, so what a conversion said can be shown together with its file.
+// in one pipe, so what a conversion said can be shown together with its file, and one more
+// descriptor of the batch's handed to it at a number agreed on.
 #ifndef ORVENT_TOOLS_TRANSLATE_CHILD_PROCESS_H
 #define ORVENT_TOOLS_TRANSLATE_CHILD_PROCESS_H
 
@@ -17,8 +18,9 @@ class ChildProcess {
   ChildProcess& operator=(ChildProcess&&) = delete;
   ChildProcess(const ChildProcess&) = delete;
 
-  // Standard input is /dev/null; the environment is this program's.
-  status_t Start(const std::vector<std::string>& argv);
+  // Standard input is /dev/null; the environment is this program's. `channel`, unless -1,
+  // becomes the child's descriptor `channelNumber` (above 2).
+  status_t Start(const std::vector<std::string>& argv, int channel = -1, int channelNumber = -1);
 
   // Descriptors to wait on: the output pipe (-1 once closed) and one that becomes readable
   // when the child ends (-1 where the system offers none; then call Exited() now and then).
@@ -31,6 +33,10 @@ class ChildProcess {
   bool Exited();
   int WaitStatus() const { return fWaitStatus; }
   const std::string& Output() const { return fCaptured; }
+  // What was caught so far, which is then forgotten.
+  std::string TakeOutput();
+  // Asks the child to end (SIGTERM), or makes it (SIGKILL); nothing once it was waited for.
+  void Signal(int signal);
   // The child's process id, also after it ended.
   pid_t Id() const { return fId; }
 

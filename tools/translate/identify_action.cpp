@@ -1,6 +1,9 @@
+#include <TranslatorFormats.h>
 #include <stdio.h>
 
 #include "actions.h"
+#include "extension_message.h"
+#include "io/stream_picture.h"
 #include "prepared_input.h"
 #include "status_report.h"
 #include "type_codes.h"
@@ -19,10 +22,25 @@ void print_info(const translator_info& info) {
   printf("MIME: %.*s\n", B_MIME_STRING_LENGTH, info.MIME);
 }
 
-void report_unclaimed(const char* path, status_t status) {
-  char described[kStatusTextSize];
-  describe_status(status, described);
-  fprintf(stderr, "translate: %s: no translator claims this file: %s\n", path, described);
+void report_unclaimed(const char* path) {
+  std::string text = std::string("no translator claims this file (") +
+                     status_name(B_NO_TRANSLATOR) + ")";
+  report_problem(path, text.c_str());
+}
+
+// A document's page in points: the page rendered at 72 dots per inch into memory, whose
+// pixels are then its points.
+status_t measure_page(const TranslatorImage& image, const Options& options, PreparedInput* input,
+                      StreamPicture* picture, BMallocIO* rendered, ReadProblem* problem) {
+  BMessage extension;
+  ask_page(options.page, &extension);
+  ask_points(&extension);
+  translator_info info = {};
+  status_t status =
+      image.Translate(input->Stream(), &info, &extension, B_TRANSLATOR_BITMAP, rendered);
+  if (status < B_OK) return status;
+  return read_stream_picture(static_cast<const uint8*>(rendered->Buffer()),
+                             rendered->BufferLength(), picture, problem);
 }
 
 }  // namespace
@@ -35,11 +53,13 @@ int identify_file(const TranslatorImage& image, const Options& options) {
     report_read_problem(path, status, problem);
     return kExitFailure;
   }
+  BMessage extension;
+  fill_extension(options, options.page, &extension);
   // Zeroed, since Identify leaves the ends of the strings as it found them.
   translator_info info = {};
-  status_t status = image.Identify(input.Stream(), nullptr, nullptr, &info, options.outType);
+  status_t status = image.Identify(input.Stream(), nullptr, &extension, &info, options.output.type);
   if (status == B_NO_TRANSLATOR) {
-    report_unclaimed(path, status);
+    report_unclaimed(path);
     return kExitFailure;
   }
   if (status != B_OK) {
@@ -47,5 +67,14 @@ int identify_file(const TranslatorImage& image, const Options& options) {
     return kExitFailure;
   }
   print_info(info);
+  if (int32 count = told_page_count(extension); count > 0) printf("pages: %d\n", (int)count);
+  if (info.type != kEpsType) return kExitSuccess;
+  StreamPicture page;
+  BMallocIO rendered;
+  if (status = measure_page(image, options, &input, &page, &rendered, &problem); status != B_OK) {
+    report_read_problem(path, status, problem);
+    return kExitFailure;
+  }
+  printf("page size: %u x %u points\n", page.width, page.height);
   return kExitSuccess;
 }

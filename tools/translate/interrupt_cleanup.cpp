@@ -7,13 +7,19 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The real-time signals, which end a process too, are added to these.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP,   SIGABRT,
+                                  SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2,   SIGPIPE,
+                                  SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ,   SIGVTALRM,
+                                  SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 
 // Written only while no path is armed, so the handler never sees half a name.
 char g_path[PATH_MAX];
 volatile sig_atomic_t g_armed = 0;
 bool g_installed = false;
 
+// The signal stays blocked while the handler runs, so the raise lands once the handler has
+// returned, with the default action back in place; a fault comes back the same way.
 void remove_and_die(int signal) {
   if (g_armed) unlink(g_path);
   struct sigaction standard = {};
@@ -22,12 +28,9 @@ void remove_and_die(int signal) {
   raise(signal);
 }
 
-// A signal that was ignored when translate started (nohup, a shell's background job) stays
-// ignored.
 void install_handlers() {
-  for (int signal : kSignals) {
-    struct sigaction current;
-    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+  for (int signal : ending_signals()) {
+    if (!has_default_action(signal)) continue;
     struct sigaction handler = {};
     handler.sa_handler = remove_and_die;
     sigemptyset(&handler.sa_mask);
@@ -37,6 +40,18 @@ void install_handlers() {
 }
 
 }  // namespace
+
+std::vector<int> ending_signals() {
+  std::vector<int> signals(std::begin(kEndingSignals), std::end(kEndingSignals));
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; signal++) signals.push_back(signal);
+  return signals;
+}
+
+bool has_default_action(int signal) {
+  struct sigaction current;
+  return sigaction(signal, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+         current.sa_handler == SIG_DFL;
+}
 
 void remove_on_interrupt(const char* path) {
   g_armed = 0;

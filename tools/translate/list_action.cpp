@@ -26,10 +26,12 @@ void print_format_table(const char* title, const translation_format* table) {
 
 }  // namespace
 
+double shown_version(int32 version) { return version / kVersionScale; }
+
 int list_add_on(const TranslatorImage& image) {
   printf("name: %s\n", image.Name());
   printf("info: %s\n", image.Info());
-  printf("version: %.2f\n", image.Version() / kVersionScale);
+  printf("version: %.2f\n", shown_version(image.Version()));
   print_format_table("input formats", image.InputFormats());
   print_format_table("output formats", image.OutputFormats());
   return kExitSuccess;

@@ -8,11 +8,13 @@
 
 namespace {
 
-int run(const TranslatorImage& image, const Options& options) {
+int run(const TranslatorImage& image, const std::string& addOnPath, const Options& options) {
   switch (options.action) {
     case Action::kList: return list_add_on(image);
+    case Action::kVersion: return print_add_on_version(image, addOnPath.c_str());
     case Action::kIdentify: return identify_file(image, options);
     case Action::kBatch: return translate_batch(options);
+    case Action::kWorker: return run_batch_worker(image, options);
     default: return translate_file(image, options);
   }
 }
@@ -38,7 +40,10 @@ int main(int argc, char** argv) {
     print_usage(stdout);
     return checked_output(kExitSuccess);
   }
+  // Said first, since the add-on may not load.
+  if (options.action == Action::kVersion) print_own_version();
   TranslatorImage image;
-  if (!load_translator(options.addOnPath, &image)) return kExitFailure;
-  return checked_output(run(image, options));
+  std::string addOnPath;
+  if (!load_translator(options.addOnPath, &image, &addOnPath)) return checked_output(kExitFailure);
+  return checked_output(run(image, addOnPath, options));
 }

@@ -7,17 +7,29 @@
 
 #include <vector>
 
-enum class Action { kTranslate, kList, kIdentify, kBatch, kHelp };
+#include "output_kinds.h"
+
+// kWorker: a batch's long-lived worker, which the batch starts; not for people to run.
+enum class Action { kTranslate, kList, kIdentify, kBatch, kVersion, kHelp, kWorker };
 
 struct Options {
   Action action = Action::kTranslate;
   const char* addOnPath = nullptr;  // null: the Orvent beside translate
-  uint32 outType = 0;               // 0: any
+  OutputChoice output;              // as -t asks
   bool typeGiven = false;
   const char* typeName = nullptr;  // -t as given, handed on to the batch's workers
-  bool pngOutput = false;          // -t png: the add-on's bitmap, written as PNG
   const char* outputDirectory = nullptr;  // -o
   int jobs = 0;                           // -j; 0: one per core
+  // What the extension message asks of the add-on; 0 where the option was not given. The
+  // options as given are handed on to the batch's workers.
+  int32 page = 0;  // --page
+  const char* pageText = nullptr;
+  bool allPages = false;  // --all-pages
+  float resolution = 0;   // --resolution
+  const char* resolutionText = nullptr;
+  int32 width = 0;  // --size WxH
+  int32 height = 0;
+  const char* sizeText = nullptr;
   std::vector<const char*> operands;
 };
 
@@ -26,7 +38,9 @@ bool parse_options(int argc, char** argv, Options* options);
 
 void print_usage(FILE* to);
 
-// Whether OUT is written as PNG: asked with -t png, or, with no -t, for an OUT ending in .png.
-bool writes_png(const Options& options, const char* outPath);
+// What OUT is to be: what -t asks; without -t, PNG on standard output, the kind OUT's
+// extension names, or the add-on's default for an OUT without one. False for an extension
+// that names nothing translate writes.
+bool choose_output(const Options& options, const char* outPath, OutputChoice* choice);
 
 #endif

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "interrupt_cleanup.h"
+#include "standard_stream.h"
 
 namespace {
 
@@ -57,22 +58,23 @@ status_t OutputFile::Refuse(status_t status, const char* refusal) {
 
 status_t OutputFile::Open(const char* path, int inputDescriptor) {
   fPath = path;
+  if (is_standard_stream(path)) return OpenStandardOutput();
   if (status_t status = CheckTarget(inputDescriptor); status != B_OK) return status;
-  return fDevice ? OpenDevice() : CreateTemporary();
+  return fDirect ? OpenDevice() : CreateTemporary();
 }
 
 status_t OutputFile::CheckTarget(int inputDescriptor) {
   struct stat target;
   if (lstat(fPath.c_str(), &target) != 0) return errno == ENOENT ? B_OK : last_error();
   struct stat input;
-  if (fstat(inputDescriptor, &input) == 0 && same_file(target, input))
+  if (inputDescriptor >= 0 && fstat(inputDescriptor, &input) == 0 && same_file(target, input))
     return Refuse(B_NOT_ALLOWED, "is the input file itself; give another output file");
   // Following it could write wherever someone else pointed the link.
   if (S_ISLNK(target.st_mode))
     return Refuse(B_NOT_ALLOWED, "is a symbolic link, which translate does not write through");
   if (S_ISDIR(target.st_mode)) return B_IS_A_DIRECTORY;
   if (!S_ISREG(target.st_mode)) {
-    fDevice = true;
+    fDirect = true;
     return B_OK;
   }
   // Replacing a file that may not be written would get round its permissions.
@@ -105,14 +107,44 @@ status_t OutputFile::OpenDevice() {
   return Adopt(fd);
 }
 
+// The add-on and the interpreter beneath it print to standard output; from here on that goes
+// to standard error, and standard output carries the picture alone. Whatever standard output
+// is, even a regular file, it is written where it stands and never sized, so that a file
+// opened for appending keeps what it held.
+status_t OutputFile::OpenStandardOutput() {
+  fflush(stdout);
+  int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return last_error();
+  if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+    close(fd);
+    return last_error();
+  }
+  // Line by line, as standard error goes, so the lines keep their order there.
+  setvbuf(stdout, nullptr, _IOLBF, 0);
+  fDirect = true;
+  return Adopt(fd);
+}
+
 // The file is closed here, not by BFile, so that a failure that shows only at close is seen.
 status_t OutputFile::Adopt(int fd) {
   fFd = fd;
-  return fFile.SetTo(fd, false);
+  BPositionIO* target = &fFile;
+  if (fDirect) {
+    fSequential.SetTo(fd);
+    target = &fSequential;
+  } else if (status_t status = fFile.SetTo(fd, false); status != B_OK) {
+    return status;
+  }
+  fBuffer = std::make_unique<BBufferIO>(target, kBufferSize, false);
+  fLatch = std::make_unique<WriteLatch>(fBuffer.get());
+  return B_OK;
 }
 
+// What the buffer still holds is dropped with the descriptor: the buffer writes nothing once
+// its file is unset.
 status_t OutputFile::CloseFile() {
   fFile.Unset();
+  fSequential.Unset();
   if (fFd < 0) return B_OK;
   int result = close(fFd);
   fFd = -1;
@@ -128,8 +160,9 @@ void OutputFile::KeepOldOwnerAndMode() {
 }
 
 status_t OutputFile::Commit() {
-  status_t status = fBuffer.Flush();
-  if (status == B_OK) status = fLatch.FirstError();
+  if (!fBuffer) return B_NO_INIT;
+  status_t status = fBuffer->Flush();
+  if (status == B_OK) status = fLatch->FirstError();
   if (status == B_OK) KeepOldOwnerAndMode();
   if (status_t closed = CloseFile(); status == B_OK) status = closed;
   if (status == B_OK && !fTemporary.empty() && rename(fTemporary.c_str(), fPath.c_str()) != 0)

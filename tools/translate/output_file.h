@@ -1,6 +1,7 @@
 // OUT as the translator writes it: a new file beside OUT, buffered, that takes OUT's name
 // only once everything in it was written; until then an OUT that was there stays as it was.
-// A device (for instance /dev/null or /dev/full) is written directly instead.
+// Standard output ("-") and whatever else is not a regular file (a device such as /dev/null,
+// a FIFO) is written directly instead, front to back.
 #ifndef ORVENT_TOOLS_TRANSLATE_OUTPUT_FILE_H
 #define ORVENT_TOOLS_TRANSLATE_OUTPUT_FILE_H
 
@@ -8,8 +9,10 @@
 #include <File.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 
+#include "sequential_stream.h"
 #include "write_latch.h"
 
 // How the new files of the process `writer` begin, in whatever directory.
@@ -22,14 +25,14 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Refuses an OUT that is the input itself (given by its open descriptor), a symbolic
-  // link, a directory, or a file this user may not write; Refusal() then says why in words
-  // where the refusal is the host's own rather than the system's.
+  // Refuses an OUT that is the input itself (given by its open descriptor, or -1), a
+  // symbolic link, a directory, or a file this user may not write; Refusal() then says why
+  // in words where the refusal is the host's own rather than the system's.
   status_t Open(const char* path, int inputDescriptor);
   const char* Refusal() const { return fRefusal; }
-  BPositionIO* Stream() { return &fLatch; }
+  BPositionIO* Stream() { return fLatch.get(); }
   // The first write that failed so far, or B_OK.
-  status_t WriteError() const { return fLatch.FirstError(); }
+  status_t WriteError() const { return fLatch ? fLatch->FirstError() : B_OK; }
 
   // Flushes, checks every write, and puts the file in OUT's place.
   status_t Commit();
@@ -43,20 +46,22 @@ class OutputFile {
   status_t CheckTarget(int inputDescriptor);
   status_t CreateTemporary();
   status_t OpenDevice();
+  status_t OpenStandardOutput();
   status_t Adopt(int fd);
   status_t CloseFile();
   void KeepOldOwnerAndMode();
 
   std::string fPath;
-  std::string fTemporary;   // the new file's name; empty when writing a device directly
+  std::string fTemporary;   // the new file's name; empty when writing directly
   bool fReplacing = false;  // OUT exists and fOld describes it
-  bool fDevice = false;
+  bool fDirect = false;     // not a regular file: written in place, front to back
   struct stat fOld = {};
   const char* fRefusal = nullptr;
   int fFd = -1;
   BFile fFile;
-  BBufferIO fBuffer{&fFile, kBufferSize, false};
-  WriteLatch fLatch{&fBuffer};
+  SequentialStream fSequential;
+  std::unique_ptr<BBufferIO> fBuffer;
+  std::unique_ptr<WriteLatch> fLatch;
 };
 
 #endif

@@ -1,5 +1,7 @@
 #include "prepared_input.h"
 
+#include <string.h>
+
 #include "io/dos_eps_header.h"
 #include "io/png_reader.h"
 #include "io/ppm_reader.h"
@@ -8,11 +10,13 @@ namespace {
 
 // Enough for the longest signature looked for.
 constexpr size_t kSniffedBytes = 8;
+// How the add-on tells a PDF document from PostScript.
+constexpr char kPdfMagic[] = "%PDF";
 
 }  // namespace
 
 status_t PreparedInput::Open(const char* path, ReadProblem* problem) {
-  if (status_t status = fFile.Open(path); status != B_OK) return status;
+  if (status_t status = fFile.Open(path, problem); status != B_OK) return status;
   fStream = fFile.Stream();
   fKind = Sniff();
   return Decode(problem);
@@ -25,13 +29,16 @@ InputKind PreparedInput::Sniff() {
   if (is_png_signature(head, size)) return InputKind::kPng;
   if (is_ppm_signature(head, size)) return InputKind::kPpm;
   if (is_dos_eps_magic(head, size)) return InputKind::kDosEps;
+  if (size >= sizeof(kPdfMagic) - 1 && memcmp(head, kPdfMagic, sizeof(kPdfMagic) - 1) == 0)
+    return InputKind::kPdf;
   return InputKind::kAsIs;
 }
 
 status_t PreparedInput::Decode(ReadProblem* problem) {
   status_t status = B_OK;
   switch (fKind) {
-    case InputKind::kAsIs: return B_OK;
+    case InputKind::kAsIs:
+    case InputKind::kPdf: return B_OK;
     case InputKind::kPng: status = read_png(fFile.Stream(), &fImage, problem); break;
     case InputKind::kPpm: status = read_ppm(fFile.Stream(), &fImage, problem); break;
     case InputKind::kDosEps: {

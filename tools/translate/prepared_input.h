@@ -1,6 +1,7 @@
 // IN as the add-on is given it: the file itself, or, for the kinds the host reads by itself,
 // a PNG or PPM picture as a bitmap stream, and an EPS file with a DOS header as its
-// PostScript section alone.
+// PostScript section alone. A PDF document goes to the add-on as it is, but is told apart,
+// since it cannot stand for EPS.
 #ifndef ORVENT_TOOLS_TRANSLATE_PREPARED_INPUT_H
 #define ORVENT_TOOLS_TRANSLATE_PREPARED_INPUT_H
 
@@ -11,7 +12,7 @@
 #include "io/read_problem.h"
 #include "io/section_stream.h"
 
-enum class InputKind { kAsIs, kPng, kPpm, kDosEps };
+enum class InputKind { kAsIs, kPdf, kPng, kPpm, kDosEps };
 
 class PreparedInput {
  public:

@@ -1,73 +1,8 @@
-#include <TranslatorFormats.h>
-
 #include "actions.h"
-#include "output_file.h"
-#include "png_output.h"
-#include "prepared_input.h"
-#include "status_report.h"
-
-namespace {
-
-void report_output_failure(const char* path, const OutputFile& output, status_t status) {
-  if (output.Refusal() != nullptr)
-    report_problem(path, output.Refusal());
-  else
-    report_status(path, status);
-}
-
-// The host has no earlier answer of Identify to hand on; Orvent reads its input afresh.
-status_t run_translator(const TranslatorImage& image, PreparedInput* input, uint32 outType,
-                        BPositionIO* destination) {
-  translator_info info = {};
-  return image.Translate(input->Stream(), &info, nullptr, outType, destination);
-}
-
-// The add-on's bitmap in memory first, then PNG into OUT; problem tells a failure of the
-// second step.
-status_t translate_to_png(const TranslatorImage& image, PreparedInput* input, OutputFile* output,
-                          ReadProblem* problem) {
-  BMallocIO captured;
-  status_t status = run_translator(image, input, B_TRANSLATOR_BITMAP, &captured);
-  if (status < B_OK) return status;
-  return encode_png(captured, output->Stream(), problem);
-}
-
-void report_translate_failure(const char* inPath, const char* outPath, status_t status,
-                              const OutputFile& output, const ReadProblem& encoding) {
-  if (encoding.status != B_OK) return report_read_problem(outPath, status, encoding);
-  report_status(inPath, status);
-  // Often the reason: a write that failed, such as on a full disk.
-  if (status_t written = output.WriteError(); written != B_OK) report_status(outPath, written);
-}
-
-}  // namespace
+#include "conversion.h"
 
 int translate_file(const TranslatorImage& image, const Options& options) {
-  const char* inPath = options.operands[0];
-  const char* outPath = options.operands[1];
-  PreparedInput input;
-  ReadProblem problem;
-  if (status_t status = input.Open(inPath, &problem); status != B_OK) {
-    report_read_problem(inPath, status, problem);
-    return kExitFailure;
-  }
-  OutputFile output;
-  if (status_t status = output.Open(outPath, input.Descriptor()); status != B_OK) {
-    report_output_failure(outPath, output, status);
-    return kExitFailure;
-  }
-  ReadProblem encoding;
-  status_t status = writes_png(options, outPath)
-                        ? translate_to_png(image, &input, &output, &encoding)
-                        : run_translator(image, &input, options.outType, output.Stream());
-  if (status < B_OK) {
-    report_translate_failure(inPath, outPath, status, output, encoding);
-    output.Discard();
-    return kExitFailure;
-  }
-  if (status = output.Commit(); status != B_OK) {
-    report_status(outPath, status);
-    return kExitFailure;
-  }
-  return kExitSuccess;
+  return convert_file(image, options, options.operands[0], options.operands[1]).succeeded
+             ? kExitSuccess
+             : kExitFailure;
 }

@@ -1,22 +1,9 @@
 #include "type_codes.h"
 
-#include <TranslatorFormats.h>
 #include <stdio.h>
 #include <string.h>
 
 namespace {
-
-struct TypeName {
-  const char* name;
-  uint32 type;
-};
-
-// Words that stand for a type; any other four characters are taken as the code itself.
-constexpr TypeName kTypeNames[] = {
-    {"bits", B_TRANSLATOR_BITMAP},
-    {"eps", kEpsType},
-    {"any", 0},
-};
 
 constexpr size_t kCodeLength = 4;
 
@@ -30,13 +17,7 @@ bool printable(uint8 byte) { return byte >= 0x20 && byte < 0x7F; }
 
 }  // namespace
 
-bool parse_type_name(const char* text, uint32* type) {
-  for (const TypeName& entry : kTypeNames) {
-    if (strcmp(text, entry.name) == 0) {
-      *type = entry.type;
-      return true;
-    }
-  }
+bool parse_type_code(const char* text, uint32* type) {
   if (strlen(text) != kCodeLength) return false;
   *type = code_from_characters(text);
   return true;

@@ -7,9 +7,8 @@
 // PostScript, EPS and PDF, as Orvent's format tables name them.
 constexpr uint32 kEpsType = 'EPS ';
 
-// "bits", "eps", "any" (0) or any four characters, read as the platform writes 'TEXT'.
-// False for anything else.
-bool parse_type_name(const char* text, uint32* type);
+// Any four characters, read as the platform writes 'TEXT'; false for anything else.
+bool parse_type_code(const char* text, uint32* type);
 
 // Enough for "'abcd'" and for "0x12345678" with its NUL.
 constexpr size_t kTypeCodeTextSize = 11;

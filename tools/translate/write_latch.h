@@ -1,5 +1,6 @@
-// A stream that passes everything on and remembers the first write that failed or fell short,
+// A stream that passes everything on and remembers the first write (or sizing) that failed,
 // so that a translator which ignores a failed write cannot make a broken file look finished.
+// A write that falls short is carried on until it is whole or fails with its reason.
 #ifndef ORVENT_TOOLS_TRANSLATE_WRITE_LATCH_H
 #define ORVENT_TOOLS_TRANSLATE_WRITE_LATCH_H
 
@@ -22,7 +23,9 @@ class WriteLatch : public BPositionIO {
   status_t GetSize(off_t* size) const override;
 
  private:
-  ssize_t Note(ssize_t result, size_t size);
+  template <typename Call>
+  ssize_t Carry(size_t size, Call write);
+  ssize_t Note(status_t error);
 
   BPositionIO* fStream;
   status_t fFirstError = B_OK;

@@ -2,11 +2,13 @@
 // asked for 'LOSE' it writes where no file has a place, ignores that the write failed, writes
 // a line more and answers B_OK; asked for 'PART' it writes a line and then fails with a status
 // that has no name; asked for a bitmap it writes one line and then, when the source begins
-// "STOP" or "KILL", ends its process by that signal, as a crash would; Identify fails with another
-// such status. Built once more without MakeConfig, which a host must notice.
+// "STOP" or "KILL", ends its process by SIGTERM or SIGKILL, as a crash would, and when it
+// begins "SIG=N", sends itself signal N; Identify fails with another such status. Built once
+// more without MakeConfig, which a host must notice.
 #include <TranslatorAddOn.h>
 #include <TranslatorFormats.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -27,13 +29,15 @@ struct SignalMark {
   int signal;
 };
 constexpr SignalMark kSignalMarks[] = {{"STOP", SIGTERM}, {"KILL", SIGKILL}};
+constexpr char kNumberedMark[] = "SIG=";
 
 // The signal the source asks for, or 0.
 int signal_asked(BPositionIO* source) {
-  char head[kMarkSize];
-  if (source->ReadAt(0, head, sizeof(head)) != (ssize_t)sizeof(head)) return 0;
+  char head[16] = {};
+  if (source->ReadAt(0, head, sizeof(head) - 1) < (ssize_t)kMarkSize) return 0;
   for (const SignalMark& entry : kSignalMarks)
     if (memcmp(head, entry.mark, kMarkSize) == 0) return entry.signal;
+  if (memcmp(head, kNumberedMark, kMarkSize) == 0) return atoi(head + kMarkSize);
   return 0;
 }
 

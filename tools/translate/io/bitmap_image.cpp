@@ -1,4 +1,4 @@
-#include "bitmap_image.h"
+#include "io/bitmap_image.h"
 
 #include <ByteOrder.h>
 #include <GraphicsDefs.h>
@@ -7,8 +7,6 @@
 #include <string.h>
 
 namespace {
-
-constexpr uint8 kOpaque = 0xFF;
 
 void write_header(uint8* to, uint32 width, uint32 height) {
   TranslatorBitmap header;

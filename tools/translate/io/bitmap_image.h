@@ -5,7 +5,7 @@
 
 #include <SupportDefs.h>
 
-#include "read_problem.h"
+#include "io/read_problem.h"
 
 // Sides and areas beyond these are refused before anything is allocated: a side stays exact
 // as the header's float, the pixels fit the header's 32-bit size with room to spare, and no
@@ -14,6 +14,13 @@ constexpr uint64 kLargestSide = 1u << 24;
 constexpr uint64 kLargestArea = 1u << 28;
 constexpr size_t kStreamHeaderSize = 32;
 constexpr size_t kPixelBytes = 4;
+constexpr uint8 kOpaque = 0xFF;
+
+// A sample of a pixel with this alpha, laid over white paper.
+inline uint8 over_white(uint8 value, uint8 alpha) {
+  constexpr unsigned kWhite = 0xFF;
+  return (uint8)(((unsigned)value * alpha + kWhite * (255u - alpha) + 127u) / 255u);
+}
 
 // False, with the problem recorded, for a size no reader accepts: nothing, or too large.
 bool check_picture_size(const char* format, uint64 width, uint64 height, ReadProblem* problem);

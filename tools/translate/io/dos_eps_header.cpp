@@ -1,4 +1,4 @@
-#include "dos_eps_header.h"
+#include "io/dos_eps_header.h"
 
 #include <string.h>
 

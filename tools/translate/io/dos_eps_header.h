@@ -6,7 +6,7 @@
 
 #include <DataIO.h>
 
-#include "read_problem.h"
+#include "io/read_problem.h"
 
 constexpr size_t kDosEpsMagicSize = 4;
 constexpr size_t kDosEpsHeaderSize = 30;

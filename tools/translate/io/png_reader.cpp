@@ -1,4 +1,4 @@
-#include "png_reader.h"
+#include "io/png_reader.h"
 
 #include <png.h>
 #include <stdio.h>
@@ -12,8 +12,6 @@ constexpr char kFormat[] = "PNG";
 // known before any pixel memory is asked for.
 constexpr uint64 kDeflateLargestRatio = 1032;
 constexpr uint64 kCompressedOverhead = 1024;
-constexpr uint8 kWhite = 0xFF;
-constexpr uint8 kOpaque = 0xFF;
 constexpr unsigned kChannels = 4;
 
 struct PngSource {
@@ -70,10 +68,6 @@ void ask_for_bgra(png_structp png, png_infop info) {
   if ((png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) == 0 &&
       !png_get_valid(png, info, PNG_INFO_tRNS))
     png_set_filler(png, kOpaque, PNG_FILLER_AFTER);
-}
-
-uint8 over_white(uint8 value, uint8 alpha) {
-  return (uint8)(((unsigned)value * alpha + (unsigned)kWhite * (255u - alpha) + 127u) / 255u);
 }
 
 void lay_over_white(BitmapImage* image) {

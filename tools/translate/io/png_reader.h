@@ -6,8 +6,8 @@
 
 #include <DataIO.h>
 
-#include "bitmap_image.h"
-#include "read_problem.h"
+#include "io/bitmap_image.h"
+#include "io/read_problem.h"
 
 // The eight bytes every PNG file begins with.
 constexpr size_t kPngSignatureSize = 8;

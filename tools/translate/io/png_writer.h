@@ -4,8 +4,8 @@
 
 #include <DataIO.h>
 
-#include "read_problem.h"
-#include "stream_picture.h"
+#include "io/read_problem.h"
+#include "io/stream_picture.h"
 
 // A negative status, with the problem said, when the destination fails.
 status_t write_png(const StreamPicture& picture, BDataIO* destination, ReadProblem* problem);

@@ -1,4 +1,4 @@
-#include "ppm_reader.h"
+#include "io/ppm_reader.h"
 
 #include <stdlib.h>
 
@@ -9,7 +9,6 @@ constexpr uint32 kLargestMaxval = 65535;
 constexpr uint32 kLargestByteMaxval = 255;
 constexpr uint64 kLargestNumber = 1ull << 32;  // beyond any side or maxval accepted
 constexpr unsigned kSamples = 3;
-constexpr uint8 kOpaque = 0xFF;
 constexpr int kEnd = -1;
 
 enum class Encoding { kBinary, kPlain };

@@ -5,8 +5,8 @@
 
 #include <DataIO.h>
 
-#include "bitmap_image.h"
-#include "read_problem.h"
+#include "io/bitmap_image.h"
+#include "io/read_problem.h"
 
 // "P6" or "P3" followed by white space.
 constexpr size_t kPpmSignatureSize = 3;

@@ -1,4 +1,4 @@
-#include "read_problem.h"
+#include "io/read_problem.h"
 
 #include <stdarg.h>
 #include <stdio.h>

@@ -1,4 +1,4 @@
-#include "section_stream.h"
+#include "io/section_stream.h"
 
 ssize_t SectionStream::ReadAt(off_t position, void* buffer, size_t size) {
   if (position < 0) return B_BAD_VALUE;

@@ -5,7 +5,7 @@
 
 #include <DataIO.h>
 
-#include "dos_eps_header.h"
+#include "io/dos_eps_header.h"
 
 class SectionStream : public BPositionIO {
  public:

@@ -1,4 +1,4 @@
-#include "stream_picture.h"
+#include "io/stream_picture.h"
 
 #include <ByteOrder.h>
 #include <GraphicsDefs.h>
@@ -6,7 +6,7 @@
 #include <math.h>
 #include <string.h>
 
-#include "bitmap_image.h"
+#include "io/bitmap_image.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <SupportDefs.h>
 
-#include "read_problem.h"
+#include "io/read_problem.h"
 
 struct StreamPicture {
   uint32 width = 0;

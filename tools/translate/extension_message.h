@@ -1,0 +1,20 @@
+// The extension message of one call of the add-on: what the options ask of it.
+#ifndef ORVENT_TOOLS_TRANSLATE_EXTENSION_MESSAGE_H
+#define ORVENT_TOOLS_TRANSLATE_EXTENSION_MESSAGE_H
+
+#include <Message.h>
+
+#include "options.h"
+
+// The page; 0 asks for none, which the add-on takes as page 1.
+void ask_page(int32 page, BMessage* extension);
+// The page, and the size to fit and the resolution where the options give them.
+void fill_extension(const Options& options, int32 page, BMessage* extension);
+
+// The resolution at which a page's pixels are its points.
+void ask_points(BMessage* extension);
+
+// The page count the add-on put in the message after a call, or 0 where it did not.
+int32 told_page_count(const BMessage& extension);
+
+#endif
