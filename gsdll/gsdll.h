@@ -26,6 +26,9 @@ enum {
   /* Beyond the old interface: count is the number of pages the document holds, as a PDF
    * tells it before its page is run. Callbacks that do not know it answer 0. */
   GSDLL_DOCUMENT_PAGES = 16,
+  /* Beyond it too: the document asked for a page of width (low 32 bits of count) by height
+   * (high 32 bits) pixels, more than a picture may have, and the device refused it. */
+  GSDLL_PAGE_REFUSED = 17,
 };
 
 /* The results a caller tells apart from a document's own PostScript errors: the conversion
@@ -35,6 +38,7 @@ enum {
   GSDLL_OUT_OF_MEMORY = -25,     /* the interpreter ran out of the memory it may use */
   GSDLL_FATAL = -100,            /* the interpreter could not go on, or ended unexpectedly */
   GSDLL_TEMPORARY_LIMIT = -200,  /* the document wrote more temporary files than it may */
+  GSDLL_PICTURE_LIMIT = -201,    /* the document asked for a larger page than it may have */
 };
 
 extern "C" {

@@ -35,6 +35,7 @@ enum class MessageType : uint32_t {
   kSize,    // carries the page memory's descriptor; no answer
   kPage,    // answered by kPageTaken
   kPages,   // no answer
+  kPageRefused,  // no answer
 };
 
 // Every struct names its type, so that sending and receiving it need say nothing else.
@@ -100,6 +101,12 @@ struct PageReport {
 struct PagesReport {
   static constexpr MessageType kType = MessageType::kPages;
   int32_t pages;
+};
+// The document asked for a page larger than the largest picture; it was refused.
+struct PageRefusedReport {
+  static constexpr MessageType kType = MessageType::kPageRefused;
+  int32_t width;
+  int32_t height;
 };
 
 // The most data one message carries: documents go in pieces of this size.

@@ -25,6 +25,7 @@ constexpr int kWorkerLost = gs_error_Fatal;
 // What the add-on is told when the conversion passed one of its limits.
 constexpr int kTimeLimitPassed = GSDLL_TIMED_OUT;
 constexpr int kTemporaryLimitPassed = GSDLL_TEMPORARY_LIMIT;
+constexpr int kPictureLimitPassed = GSDLL_PICTURE_LIMIT;
 
 // The document, batched into pieces of this size: one message, and one answer, for each.
 constexpr size_t kBatch = kMaxData;
@@ -59,10 +60,21 @@ struct EndingWorkerRelease {
 
 bool worker_running() { return s_session.worker.pid > 0; }
 
-// Whether the document may go on writing temporary files; its own spooled PDF does not count.
-bool within_temporary_limit() {
-  if (s_session.workDir[0] == '\0') return true;
-  return bytes_below(s_session.workDir, s_session.router.SpoolPath()) <= s_session.temporaryLimit;
+// What the document's temporary files take; its own spooled PDF does not count.
+uint64_t temporary_bytes() {
+  if (s_session.workDir[0] == '\0') return 0;
+  return bytes_below(s_session.workDir, s_session.router.SpoolPath());
+}
+
+// Whether the document may go on writing temporary files.
+bool within_temporary_limit() { return temporary_bytes() <= s_session.temporaryLimit; }
+
+// Whether the document passed the limit by the end of a command: it wrote more than it may,
+// or its last write was stopped at the limit and failed the command.
+bool passed_temporary_limit(int code) {
+  uint64_t bytes = temporary_bytes();
+  if (bytes > s_session.temporaryLimit) return true;
+  return code != 0 && code != gs_error_Quit && bytes == s_session.temporaryLimit;
 }
 
 // Waits for the answer to what was sent, the device locked meanwhile since the interpreter
@@ -77,11 +89,16 @@ int await(const char* what) {
   unlock_device();
   switch (answer) {
     case Answer::kDone:
+      // A refused page fails the document, even where the interpreter went on with the page
+      // it had; an error that follows a write the file-size limit stopped is that limit's.
+      if (take_page_refusal()) return kPictureLimitPassed;
+      if (passed_temporary_limit(code)) return kTemporaryLimitPassed;
       return code;
     case Answer::kLastPage:
       kill_worker(&s_session.worker);
       s_session.finished = true;
-      return 0;
+      if (take_page_refusal()) return kPictureLimitPassed;
+      return passed_temporary_limit(0) ? kTemporaryLimitPassed : 0;
     case Answer::kTimedOut:
       kill_worker(&s_session.worker);
       return kTimeLimitPassed;
@@ -180,6 +197,7 @@ void release() {
   // A worker that was stopped, or that ended quickly, did not say that its device closed.
   if (s_session.callback != nullptr) close_device(s_session.callback);
   unmap_device_pixels();
+  take_page_refusal();
   remove_private_dir(&s_session.dir);
   s_session.workDir[0] = '\0';
   s_session.router.Start("");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gsdll/limits.h"
 #include "gsdll/private_dir.h"
 #include "gsdll/protocol.h"
 #include "gsdll/worker_mode.h"
@@ -32,12 +33,18 @@ struct Template {
 // The answer to a template's start or fork; one exchange at a time.
 Message s_answer;
 
-// The arguments, and the temporary directory the template's files go into: a host that
-// changes its TMPDIR gets a template there.
+// What a template is started with besides its arguments, and keeps: the temporary directory
+// its files go into and the limits its processes take. A host that changes one gets a
+// template that has it.
+constexpr const char* kKeyVariables[] = {"TMPDIR", kMemoryLimit.variable,
+                                         kTemporaryLimit.variable, kPictureLimit.variable};
+
 std::string key_of(char* const arguments[]) {
-  const char* temporary = getenv("TMPDIR");
-  std::string key = temporary != nullptr ? temporary : "";
-  key.push_back('\0');
+  std::string key;
+  for (const char* variable : kKeyVariables) {
+    const char* value = getenv(variable);
+    key.append(value != nullptr ? value : "").push_back('\0');
+  }
   for (int i = 0; arguments[i] != nullptr; i++) key.append(arguments[i]).push_back('\0');
   return key;
 }

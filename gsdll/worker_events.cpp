@@ -16,8 +16,9 @@ constexpr int64_t kWatchEveryMs = 100;
 // The message being handled, and the callback's input; one instance at a time, so one each.
 Message s_message;
 char s_input[kMaxData];
-// Whether the worker said its device is open.
+// Whether the worker said its device is open, and whether it refused a page too large.
 bool s_deviceOpen = false;
+bool s_pageRefused = false;
 
 enum class Handled { kGoOn, kLastPage, kBroken };
 
@@ -73,6 +74,13 @@ Handled handle_event(int socket, GSDLL_CALLBACK callback, Message* message) {
     return Handled::kGoOn;
   }
   if (message->As<PageReport>() != nullptr) return pass_page(socket, callback);
+  if (const PageRefusedReport* refused = message->As<PageRefusedReport>()) {
+    s_pageRefused = true;
+    static_assert(sizeof(unsigned long) >= 8, "the count holds two 32-bit sides");
+    callback(GSDLL_PAGE_REFUSED, nullptr,
+             (unsigned long)(uint32_t)refused->width | (unsigned long)(uint32_t)refused->height << 32);
+    return Handled::kGoOn;
+  }
   if (const PagesReport* pages = message->As<PagesReport>()) {
     callback(GSDLL_DOCUMENT_PAGES, nullptr, pages->pages > 0 ? (unsigned long)pages->pages : 0);
     return Handled::kGoOn;
@@ -82,6 +90,12 @@ Handled handle_event(int socket, GSDLL_CALLBACK callback, Message* message) {
 
 }  // namespace
 
+bool take_page_refusal() {
+  bool refused = s_pageRefused;
+  s_pageRefused = false;
+  return refused;
+}
+
 void close_device(GSDLL_CALLBACK callback) {
   if (!s_deviceOpen) return;
   s_deviceOpen = false;
@@ -90,12 +104,19 @@ void close_device(GSDLL_CALLBACK callback) {
 
 Answer await_answer(int socket, int64_t deadline_ms, GSDLL_CALLBACK callback, Watch watch,
                     int* code) {
+  // The watch reads the file system: asked on every message, a document that talks a lot
+  // would spend its time there.
+  int64_t watched_at = -kWatchEveryMs;
   for (;;) {
     int64_t now = monotonic_ms();
     if (now >= deadline_ms) return Answer::kTimedOut;
-    if (watch != nullptr && !watch()) return Answer::kOverLimit;
-    int64_t until = watch != nullptr && now + kWatchEveryMs < deadline_ms ? now + kWatchEveryMs
-                                                                          : deadline_ms;
+    if (watch != nullptr && now - watched_at >= kWatchEveryMs) {
+      if (!watch()) return Answer::kOverLimit;
+      watched_at = now;
+    }
+    int64_t until = watch != nullptr && watched_at + kWatchEveryMs < deadline_ms
+                        ? watched_at + kWatchEveryMs
+                        : deadline_ms;
     // A message once begun is read whole, so the watch is asked only between messages.
     int ready = wait_readable(socket, until);
     if (ready < 0) continue;

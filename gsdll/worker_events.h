@@ -26,6 +26,9 @@ typedef bool (*Watch)();
 Answer await_answer(int socket, int64_t deadline_ms, GSDLL_CALLBACK callback, Watch watch,
                     int* code);
 
+// Whether the worker refused a page too large since this was last asked.
+bool take_page_refusal();
+
 // Tells the callback that the device closed, when the worker ended without saying so.
 void close_device(GSDLL_CALLBACK callback);
 

@@ -30,6 +30,8 @@ struct ConversionState {
   int32 page = 1;            // the page asked for, from 1
   int32 pagesSeen = 0;       // pages the interpreter finished so far
   int32 documentPages = -1;  // as the library tells a PDF's page count; -1 until told
+  int32 refusedWidth = 0;    // a page the library refused as too large, if any
+  int32 refusedHeight = 0;
   bool feeding = false;      // the document is being fed: its pages count
   bool shown = false;        // the library showed the device since the document began
   bool stoppedAtPage = false;  // the page asked for was in, and the rest was not run

@@ -15,8 +15,14 @@ constexpr char kStdinLine = '\r';
 constexpr int kEnoughPages = 1;
 
 // The page is in: the device, at the size it has now, is copied into a bitmap of that size.
+// The page of a document whose larger page was refused is not the document's.
 void take_page(ConversionState* state) {
   state->g_drawn = true;
+  if (state->refusedWidth > 0) {
+    check_picture_size(state->refusedWidth, state->refusedHeight);
+    state->drawStatus = kPictureTooLarge;
+    return;
+  }
   if (state->g_w <= 0 || state->g_h <= 0) {
     tell(*state, "Couldn't find image size");
     state->drawStatus = B_ERROR;
@@ -99,6 +105,12 @@ int gsdll_callback(int message, char* str, unsigned long count) {
       return 0;
     case GSDLL_DOCUMENT_PAGES:
       if (state != nullptr) state->documentPages = (int32)count;
+      return 0;
+    case GSDLL_PAGE_REFUSED:
+      if (state != nullptr) {
+        state->refusedWidth = (int32)(count & 0xFFFFFFFF);
+        state->refusedHeight = (int32)(count >> 32);
+      }
       return 0;
     default:
       printf("Orvent: Callback: Unknown message %d\n", message);

@@ -99,6 +99,12 @@ status_t feed_result(int code, ConversionState* state) {
          gsdll::limit_value(gsdll::kMemoryLimit), gsdll::kMemoryLimit.variable);
     return B_NO_MEMORY;
   }
+  if (code == GSDLL_PICTURE_LIMIT) {
+    // Said as the limit says it of a box, unless the page's taking said it already.
+    if (state->drawStatus != kPictureTooLarge)
+      check_picture_size(state->refusedWidth, state->refusedHeight);
+    return kPictureTooLarge;
+  }
   if (code == GSDLL_TEMPORARY_LIMIT) {
     tell(*state, "The document wrote more temporary files than the limit of %.0f MiB (%s)",
          gsdll::limit_value(gsdll::kTemporaryLimit), gsdll::kTemporaryLimit.variable);
@@ -158,6 +164,7 @@ status_t render_page(ConversionState* state, const Geometry& geometry) {
   state->g_drawn = state->shown = false;
   state->feeding = false;
   state->stoppedAtPage = state->ranToEnd = false;
+  state->refusedWidth = state->refusedHeight = 0;
   state->drawStatus = B_OK;
   state->output.Clear();
   state->canvas.Release();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdint.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -153,10 +154,11 @@ int device_closed(void*, void* device) {
 // A page larger than the largest picture is refused before its memory is asked for.
 int device_resizing(void*, void*, int width, int height, int, unsigned int) {
   double limit = gsdll::limit_value(gsdll::kPictureLimit);
-  if (width > gsdll::kLongestSide || height > gsdll::kLongestSide ||
-      (double)width * (double)height > limit)
-    return gs_error_limitcheck;
-  return 0;
+  if (width <= gsdll::kLongestSide && height <= gsdll::kLongestSide &&
+      (double)width * (double)height <= limit)
+    return 0;
+  if (telling_events()) send(gsdll::PageRefusedReport{width, height});
+  return gs_error_limitcheck;
 }
 
 int device_resized(void*, void* device, int width, int height, int raster, unsigned int format,
@@ -195,20 +197,21 @@ display_callback s_callbacks = {
     nullptr,  // whole pages, never rectangle requests
 };
 
-// Gives one block memory of the copy's own at the same address, holding what it held.
+// Gives one block memory of the copy's own at the same address, holding what it held. The
+// copy goes through a mapping, as writing the file would pass the file-size limit.
 bool take_own_block(SharedBlock* block) {
-  int fd = new_memory_file(block->length);
-  if (fd < 0) return false;
-  bool copied = pwrite(fd, block->address, block->length, 0) == (ssize_t)block->length;
-  void* address = copied ? mmap(block->address, block->length, PROT_READ | PROT_WRITE,
-                                MAP_SHARED | MAP_FIXED | MAP_POPULATE, fd, 0)
-                         : MAP_FAILED;
+  SharedBlock own;
+  if (!new_block(block->length, &own)) return false;
+  memcpy(own.address, block->address, block->length);
+  munmap(own.address, own.length);
+  void* address = mmap(block->address, block->length, PROT_READ | PROT_WRITE,
+                       MAP_SHARED | MAP_FIXED | MAP_POPULATE, own.fd, 0);
   if (address == MAP_FAILED) {
-    close(fd);
+    close(own.fd);
     return false;
   }
   close(block->fd);
-  block->fd = fd;
+  block->fd = own.fd;
   return true;
 }
 

@@ -1,0 +1,359 @@
+// The interpreter's life across conversions and hosts: each conversion in one host meets an
+// interpreter exactly as a fresh process would, whatever the one before it did; nothing of it
+// outlives its host, however the host ends; and nothing a host sets reaches it to weaken its
+// sandbox or lift its limits.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <dirent.h>
+#include <fstream>
+#include <glob.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "reference_render.h"
+#include "render_fixture.h"
+#include "support/interpreter_processes.h"
+
+namespace {
+
+using orvent_test::corpus_file;
+using orvent_test::TempDir;
+
+std::string translate_program() { return orvent_test::build_dir() + "/translate"; }
+
+// The bitmap stream a fresh process makes, with a worker of its own and no template.
+std::string fresh_rendering(const std::string& path, const TempDir& scratch) {
+  std::string out = scratch.file("fresh.bits");
+  unlink(out.c_str());
+  orvent_test::ProgramResult result = orvent_test::run_program(
+      {translate_program(), "-t", "bits", path, out},
+      {"ORVENT_GS_TEMPLATES=0", "XDG_CONFIG_HOME=" + scratch.path()});
+  return result.status == 0 ? orvent_test::read_file(out) : "";
+}
+
+class InterpreterLifeTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // The same settings for this process and for the fresh ones: plain rendering.
+    orvent_test::write_file(scratch.file("Orvent_Settings"), "resample = 0\n");
+    set_antialiasing(0, 0);
+  }
+  TempDir scratch;
+};
+
+TEST_F(InterpreterLifeTest, ConversionsInOneHostGiveWhatAFreshProcessGives) {
+  for (const char* name : {"golfer.eps", "groff-ls-man.ps", "snowflak.ps", "libtasn1-manual.pdf",
+                           "gnuplot-landscape.pdf", "text_graphic_image.pdf"}) {
+    SCOPED_TRACE(name);
+    std::string path = corpus_file(name);
+    SKIP_WITHOUT_CORPUS(path);
+    std::string fresh = fresh_rendering(path, scratch);
+    ASSERT_FALSE(fresh.empty());
+    for (int round = 0; round < 2; round++) {
+      std::string stream;
+      ASSERT_EQ(render_file(path, &stream), B_OK);
+      EXPECT_TRUE(stream == fresh) << "conversion " << round + 1 << " differs";
+    }
+  }
+}
+
+// What a document leaves in its interpreter dies with the interpreter's copy: the next
+// document meets the interpreter as it was when it started.
+TEST_F(InterpreterLifeTest, AfterAHostileDocumentTheNextRendersAsInAFreshProcess) {
+  std::string ordinary = corpus_file("golfer.eps");
+  SKIP_WITHOUT_CORPUS(ordinary);
+  std::string fresh = fresh_rendering(ordinary, scratch);
+  ASSERT_FALSE(fresh.empty());
+  setenv("ORVENT_GS_TIME_LIMIT", "2", 1);
+  struct Case {
+    const char* label;
+    std::string document;
+    bool crash;  // the interpreter is killed as a crash would end it
+  };
+  const Case cases[] = {
+      {"showpage redefined in global memory",
+       "%!PS\ntrue setglobal globaldict /showpage { 1 0 0 setrgbcolor clippath fill } put\n"
+       "globaldict /rectfill { pop pop pop pop } put false setglobal\nshowpage\n",
+       false},
+      {"a page device of its own",
+       "%!PS\n<< /PageSize [50 50] /HWResolution [10 10] >> setpagedevice showpage\n", false},
+      {"a document that never ends", "%!PS\n{} loop\n", false},
+      {"an interpreter that crashes", "%!PS\n{ 1 pop } loop\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::thread crasher;
+    if (c.crash)
+      crasher = std::thread([] {
+        for (int tries = 0; tries < 200; tries++) {
+          std::vector<pid_t> interpreters = orvent_test::interpreter_processes();
+          if (!interpreters.empty()) {
+            usleep(100 * 1000);
+            kill(interpreters[0], SIGSEGV);
+            return;
+          }
+          usleep(10 * 1000);
+        }
+      });
+    std::string stream;
+    testing::internal::CaptureStderr();
+    render_bytes(c.document, &stream);
+    testing::internal::GetCapturedStderr();
+    if (crasher.joinable()) crasher.join();
+    std::string after;
+    ASSERT_EQ(render_file(ordinary, &after), B_OK);
+    EXPECT_TRUE(after == fresh) << "the next document renders otherwise";
+  }
+  unsetenv("ORVENT_GS_TIME_LIMIT");
+}
+
+// The processes anywhere on the machine whose environment names this directory: the
+// interpreters and templates of a host that was given it as its TMPDIR.
+std::vector<pid_t> processes_using(const std::string& directory) {
+  std::vector<pid_t> found;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return found;
+  while (struct dirent* entry = readdir(proc)) {
+    pid_t pid = atoi(entry->d_name);
+    if (pid <= 0) continue;
+    std::ifstream environment(std::string("/proc/") + entry->d_name + "/environ",
+                              std::ios::binary);
+    std::string variable;
+    while (std::getline(environment, variable, '\0'))
+      if (variable.find(directory) != std::string::npos) {
+        found.push_back(pid);
+        break;
+      }
+  }
+  closedir(proc);
+  return found;
+}
+
+bool nothing_of_the_host_left(const std::string& temporary) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!processes_using(temporary).empty() ||
+         !orvent_test::directory_entries(temporary).empty()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    usleep(10 * 1000);
+  }
+  return true;
+}
+
+pid_t start_translate(const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment) {
+  std::vector<std::string> strings = {translate_program()};
+  strings.insert(strings.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv, envp;
+  for (std::string& s : strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> variables;
+  for (char** e = environ; *e != nullptr; e++) variables.push_back(*e);
+  variables.insert(variables.end(), environment.begin(), environment.end());
+  for (std::string& s : variables) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  // As from a shell: no signal ignored, as this test program ignores SIGPIPE.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t all;
+  sigfillset(&all);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// A host that ends, however it ends, leaves no interpreter, no template and no temporary
+// file: not the copy of the document that a PDF is spooled to, and (but after SIGKILL, which
+// nothing can answer) not the new file that would have become OUT.
+TEST_F(InterpreterLifeTest, NothingOutlivesTheHostHoweverItEnds) {
+  std::string pdf = corpus_file("libtasn1-manual.pdf");
+  SKIP_WITHOUT_CORPUS(pdf);
+  {
+    TempDir temporary;
+    orvent_test::ProgramResult result = orvent_test::run_program(
+        {translate_program(), pdf, scratch.file("out.png")}, {"TMPDIR=" + temporary.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(nothing_of_the_host_left(temporary.path()));
+  }
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGKILL}) {
+    SCOPED_TRACE(strsignal(signal));
+    TempDir temporary, output;
+    // Large enough to take a while: the signal comes while the page is drawn.
+    pid_t host = start_translate({"--resolution", "900", pdf, output.file("out.png")},
+                                 {"TMPDIR=" + temporary.path()});
+    ASSERT_GT(host, 0);
+    bool spooled = false;
+    for (int waited = 0; waited < 5000 && !spooled; waited += 5) {
+      spooled = !orvent_test::files_below(temporary.path()).empty();
+      if (!spooled) usleep(5 * 1000);
+    }
+    EXPECT_TRUE(spooled) << "the document was never spooled";
+    kill(host, signal);
+    int status = 0;
+    waitpid(host, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(nothing_of_the_host_left(temporary.path()));
+    if (signal != SIGKILL) {
+      EXPECT_TRUE(orvent_test::directory_entries(output.path()).empty());
+    }
+  }
+}
+
+// A document that turns its page red where it could read /etc/passwd, blue where it could not.
+constexpr char kAttack[] =
+    "%!PS\n%%BoundingBox: 0 0 10 10\n"
+    "{ (/etc/passwd) (r) file pop } stopped { 0 0 1 } { 1 0 0 } ifelse setrgbcolor\n"
+    "0 0 10 10 rectfill showpage\n";
+
+// The interpreter's own variables switch its sandbox off (GS_OPTIONS), or run code of the
+// host's choosing before the sandbox is in place (GS_LIB); none of them reaches it.
+TEST_F(InterpreterLifeTest, TheHostsEnvironmentCannotSwitchTheSandboxOff) {
+  TempDir library, victims;
+  glob_t found;
+  ASSERT_EQ(glob("/usr/share/ghostscript/*/Resource/Init/gs_init.ps", 0, nullptr, &found), 0);
+  std::string realInit = found.gl_pathv[0];
+  globfree(&found);
+  // Runs before the sandbox: it leaves a mark outside, then starts as the real one does.
+  const std::string mark = victims.file("gs_lib_ran");
+  orvent_test::write_file(library.file("gs_init.ps"),
+                          "(" + mark + ") (w) file closefile (" + realInit + ") run\n");
+  const std::string document = scratch.file("attack.eps");
+  orvent_test::write_file(document, kAttack);
+  for (const std::string& variable :
+       {std::string("GS_OPTIONS=-dNOSAFER"), std::string("GS_OPTIONS=-dDELAYSAFER"),
+        "GS_LIB=" + library.path(), "GS_FONTPATH=" + library.path()}) {
+    SCOPED_TRACE(variable);
+    std::string out = scratch.file("out.bits");
+    unlink(out.c_str());
+    orvent_test::ProgramResult result =
+        orvent_test::run_program({translate_program(), "-t", "bits", document, out},
+                                 {variable, "XDG_CONFIG_HOME=" + scratch.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    Picture picture;
+    ASSERT_TRUE(picture_of_stream(orvent_test::read_file(out), &picture));
+    const uint8* pixel = picture.at(5, 5);
+    EXPECT_EQ(pixel[0], 0) << "red: the document read /etc/passwd";
+    EXPECT_EQ(pixel[2], 255);
+    EXPECT_FALSE(orvent_test::file_exists(mark)) << "the host's gs_init.ps ran";
+  }
+}
+
+// Nor are they in the interpreter's environment at all, nor those of the libraries it reads
+// fonts and paper through.
+TEST_F(InterpreterLifeTest, TheInterpretersEnvironmentHoldsNoneOfItsOwnVariables) {
+  const char* variables[] = {"GS_OPTIONS=-dNOSAFER", "GS_LIB=/nowhere", "GS_FONTPATH=/nowhere",
+                             "GS_DEVICE=x11", "FONTCONFIG_FILE=/nowhere", "PAPERSIZE=a3"};
+  for (const char* variable : variables) putenv(const_cast<char*>(variable));
+  std::vector<std::string> environments;
+  std::thread looker([&] {
+    for (int tries = 0; tries < 300 && environments.empty(); tries++) {
+      for (pid_t pid : orvent_test::interpreter_processes()) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+        environments.push_back(std::string(std::istreambuf_iterator<char>(in), {}));
+      }
+      usleep(10 * 1000);
+    }
+  });
+  setenv("ORVENT_GS_TIME_LIMIT", "1", 1);
+  std::string stream;
+  testing::internal::CaptureStderr();
+  render_bytes("%!PS\n{} loop\n", &stream);
+  testing::internal::GetCapturedStderr();
+  looker.join();
+  unsetenv("ORVENT_GS_TIME_LIMIT");
+  for (const char* variable : variables) unsetenv(std::string(variable).substr(0, strchr(variable, '=') - variable).c_str());
+  ASSERT_FALSE(environments.empty()) << "no interpreter was seen";
+  for (const std::string& environment : environments)
+    for (const char* name : {"GS_", "FONTCONFIG_", "PAPERSIZE="}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(environment.find(std::string("\0", 1) + name), std::string::npos);
+      EXPECT_NE(environment.rfind(name, 0), 0u);
+    }
+}
+
+// A conversion over one of its limits fails with the limit's own status, and says which limit
+// in one line, however the document got there.
+TEST_F(InterpreterLifeTest, AConversionOverALimitFailsWithItsOwnStatus) {
+  struct Case {
+    const char* label;
+    const char* variable;
+    const char* value;
+    std::string document;
+    status_t status;
+    const char* message;
+  };
+  const Case cases[] = {
+#if !defined(__SANITIZE_ADDRESS__)
+      {"memory", "ORVENT_GS_MEMORY_LIMIT", "200",
+       "%!PS\n/d 1000 dict def 0 1 1000 { d exch 10000000 string put } for showpage\n", B_NO_MEMORY,
+       "Orvent: The document needs more memory than the limit of 200 MiB "
+       "(ORVENT_GS_MEMORY_LIMIT)\n"},
+#endif
+      {"temporary files", "ORVENT_GS_TEMP_LIMIT", "1",
+       "%!PS\nnull (w) .tempfile /f exch def pop\n"
+       "1 1 100000 { pop f 100 string writestring } for f closefile showpage\n",
+       B_FILE_TOO_LARGE,
+       "Orvent: The document wrote more temporary files than the limit of 1 MiB "
+       "(ORVENT_GS_TEMP_LIMIT)\n"},
+      {"temporary files, many of them", "ORVENT_GS_TEMP_LIMIT", "1",
+       "%!PS\n1 1 100 { pop null (w) .tempfile 1 1 200 { pop dup 100 string writestring } for "
+       "closefile pop } for showpage\n",
+       B_FILE_TOO_LARGE,
+       "Orvent: The document wrote more temporary files than the limit of 1 MiB "
+       "(ORVENT_GS_TEMP_LIMIT)\n"},
+      {"a page of its own too large", "ORVENT_MAX_PIXELS", "1000000",
+       "%!PS\n<< /PageSize [10000 10000] >> setpagedevice showpage\n", B_BUFFER_OVERFLOW,
+       "Orvent: A picture of 10000 by 10000 pixels is over the limit of 1000000 pixels, and 65535 "
+       "on a side (ORVENT_MAX_PIXELS)\n"},
+      {"a page longer than a side may be", "ORVENT_MAX_PIXELS", nullptr,
+       "%!PS\n<< /PageSize [100000 10] >> setpagedevice showpage\n", B_BUFFER_OVERFLOW,
+       "Orvent: A picture of 100000 by 10 pixels is over the limit of 100000000 pixels, and "
+       "65535 on a side (ORVENT_MAX_PIXELS)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.value != nullptr) setenv(c.variable, c.value, 1);
+    std::string stream;
+    testing::internal::CaptureStderr();
+    status_t status = render_bytes(c.document, &stream);
+    std::string err = testing::internal::GetCapturedStderr();
+    unsetenv(c.variable);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(err, c.message);
+    EXPECT_TRUE(stream.empty());
+  }
+}
+
+// A limit that is not a positive number is said so, once, and the default holds.
+TEST_F(InterpreterLifeTest, ALimitThatIsNoNumberIsSaidSoAndTheDefaultHolds) {
+  std::string path = corpus_file("ridt91.eps");
+  SKIP_WITHOUT_CORPUS(path);
+  for (const char* value : {"abc", "-5", "0", "1e99"}) {
+    SCOPED_TRACE(value);
+    orvent_test::ProgramResult result = orvent_test::run_program(
+        {translate_program(), "-t", "bits", path, scratch.file("out.bits")},
+        {std::string("ORVENT_GS_TIME_LIMIT=") + value});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, std::string("Orvent: ORVENT_GS_TIME_LIMIT=") + value +
+                              " is not a positive number of seconds; the limit stays 60\n");
+  }
+}
+
+}  // namespace
