@@ -7,7 +7,9 @@
 # for to its end; CPU and peak resident set of the whole tree). The two of a pair run one
 # right after the other, each first in turn, $ORVENT_BENCH_RUNS pairs (5 unless set), each run
 # into a fresh directory; figures are medians with their spread (lowest and highest), and a
-# ratio is the median of the pairs' ratios. The pictures of -j 1 and of the loop are compared
+# ratio is the median of the pairs' ratios. Each document is taken $ORVENT_BENCH_COPIES times
+# (5 unless set), under names of its own, so that a batch holds more files than there are
+# cores, as a batch worth running in parallel does. The pictures of -j 1 and of the loop are compared
 # in size; where they differ, the work was not the same, and a line says so.
 #   bench/batch.sh [CORPUS_DIR]     (build first: scripts/build.sh)
 # ORVENT_BENCH_RESAMPLE and ORVENT_BENCH_BUILD work as for bench/render.sh.
@@ -16,6 +18,7 @@ name=batch
 . "$(dirname "$0")/common.sh"
 corpus=${1:-$root/../shared/corpus}
 runs=${ORVENT_BENCH_RUNS:-5}
+copies=${ORVENT_BENCH_COPIES:-5}
 cores=$(nproc)
 one_target=0.5
 all_target=0.6
@@ -24,6 +27,18 @@ make_scratch
 require_build
 require_commands gs xargs
 list_corpus "$corpus"
+
+# The batch: links to the documents, each under $copies names (NAME-K.EXT).
+mkdir "$work/batch"
+batch=()
+for document in "${documents[@]}"; do
+  base=$(basename "$document")
+  for (( copy = 1; copy <= copies; copy++ )); do
+    ln -s "$document" "$work/batch/${base%.*}-$copy.${base##*.}"
+    batch+=("$work/batch/${base%.*}-$copy.${base##*.}")
+  done
+done
+documents=("${batch[@]}")
 
 # One record of three fields for each document, the same for the loop and for xargs but for
 # the directory; a second -q, which changes nothing, stands where an EPS file has -dEPSCrop.

@@ -6,6 +6,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "gsdll/remove_tree.h"
+
 namespace gsdll {
 
 namespace {
@@ -24,14 +26,6 @@ int measure_entry(const char* path, const struct stat* status, int kind, struct 
   return 0;
 }
 
-int remove_entry(const char* path, const struct stat*, int kind, struct FTW*) {
-  if (kind == FTW_DP)
-    rmdir(path);
-  else
-    unlink(path);
-  return 0;
-}
-
 }  // namespace
 
 bool make_private_dir(PrivateDir* dir) {
@@ -47,7 +41,7 @@ bool make_private_dir(PrivateDir* dir) {
 
 void remove_private_dir(PrivateDir* dir) {
   if (dir->path[0] == '\0') return;
-  nftw(dir->path, remove_entry, kOpenDirectories, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+  remove_tree(dir->path);
   dir->path[0] = '\0';
 }
 

@@ -2,26 +2,17 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "gsdll/remove_tree.h"
+
 namespace gsdll_worker {
 
 namespace {
-
-constexpr int kOpenDirectories = 16;
-
-int remove_entry(const char* path, const struct stat*, int kind, struct FTW*) {
-  if (kind == FTW_DP)
-    rmdir(path);
-  else
-    unlink(path);
-  return 0;
-}
 
 // The kernel's directory entry, as getdents64 hands it over.
 struct DirectoryEntry {
@@ -40,9 +31,7 @@ bool is_dot_or_dot_dot(const char* name) {
 
 bool make_work_dir(const char* path) { return mkdir(path, 0700) == 0 || errno == EEXIST; }
 
-void remove_work_dir(const char* path) {
-  nftw(path, remove_entry, kOpenDirectories, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
-}
+void remove_work_dir(const char* path) { gsdll::remove_tree(path); }
 
 void remove_work_dir_from_handler(const char* path) {
   int directory = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

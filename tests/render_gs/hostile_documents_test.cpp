@@ -79,10 +79,7 @@ TEST(HostileDocumentsTest, EachEndsCleanlyAndNothingReachesOutside) {
   };
   for (const Hostile& c : cases) {
     SCOPED_TRACE(c.label);
-    std::string stream;
-    testing::internal::CaptureStderr();
-    status_t status = render_bytes(c.document, &stream);
-    std::string err = testing::internal::GetCapturedStderr();
+    auto [status, stream, err] = render_telling(c.document);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(err, c.message);
     EXPECT_EQ(stream.size(), c.size);

@@ -105,10 +105,7 @@ TEST_F(InterpreterLifeTest, AfterAHostileDocumentTheNextRendersAsInAFreshProcess
           usleep(10 * 1000);
         }
       });
-    std::string stream;
-    testing::internal::CaptureStderr();
-    render_bytes(c.document, &stream);
-    testing::internal::GetCapturedStderr();
+    render_telling(c.document);
     if (crasher.joinable()) crasher.join();
     std::string after;
     ASSERT_EQ(render_file(ordinary, &after), B_OK);
@@ -272,10 +269,7 @@ TEST_F(InterpreterLifeTest, TheInterpretersEnvironmentHoldsNoneOfItsOwnVariables
     }
   });
   setenv("ORVENT_GS_TIME_LIMIT", "1", 1);
-  std::string stream;
-  testing::internal::CaptureStderr();
-  render_bytes("%!PS\n{} loop\n", &stream);
-  testing::internal::GetCapturedStderr();
+  render_telling("%!PS\n{} loop\n");
   looker.join();
   unsetenv("ORVENT_GS_TIME_LIMIT");
   for (const char* variable : variables) unsetenv(std::string(variable).substr(0, strchr(variable, '=') - variable).c_str());
@@ -330,10 +324,7 @@ TEST_F(InterpreterLifeTest, AConversionOverALimitFailsWithItsOwnStatus) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     if (c.value != nullptr) setenv(c.variable, c.value, 1);
-    std::string stream;
-    testing::internal::CaptureStderr();
-    status_t status = render_bytes(c.document, &stream);
-    std::string err = testing::internal::GetCapturedStderr();
+    auto [status, stream, err] = render_telling(c.document);
     unsetenv(c.variable);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(err, c.message);

@@ -145,10 +145,7 @@ TEST_F(RenderCorpusTest, TheCountIsToldAndAPageBeyondItFails) {
     std::string path = corpus_file(c.name);
     SKIP_WITHOUT_CORPUS(path);
     BMessage extension = request(c.page, kDefaultResolution);
-    std::string stream;
-    testing::internal::CaptureStderr();
-    status_t status = render_file(path, &stream, &extension);
-    std::string err = testing::internal::GetCapturedStderr();
+    auto [status, stream, err] = render_telling(orvent_test::read_file(path), &extension);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(err, c.message);
     int32 count = -2;
@@ -235,10 +232,7 @@ TEST_F(RenderCorpusTest, ErrorsBeforeThePageFailAndWhatFollowsThePageIsNotRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    std::string stream;
-    testing::internal::CaptureStderr();
-    status_t status = render_bytes(c.document, &stream);
-    std::string err = testing::internal::GetCapturedStderr();
+    auto [status, stream, err] = render_telling(c.document);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(err, c.message);
     if (c.status != B_OK) {
@@ -317,10 +311,7 @@ TEST_F(RenderCorpusTest, AfterAFailedConversionTheNextOneSucceeds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    std::string stream;
-    testing::internal::CaptureStderr();
-    EXPECT_LT(render_bytes(c.document, &stream), 0);
-    testing::internal::GetCapturedStderr();
+    EXPECT_LT(render_telling(c.document).status, 0);
     std::string after;
     ASSERT_EQ(render_file(path, &after), B_OK);
     EXPECT_TRUE(after == before);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <DataIO.h>
+#include <gtest/gtest.h>
 
 #include "settings/settings_store.h"
 #include "support/test_support.h"
@@ -29,6 +30,21 @@ inline status_t render_bytes(const std::string& document, std::string* stream,
 inline status_t render_file(const std::string& path, std::string* stream,
                             BMessage* extension = nullptr) {
   return render_bytes(orvent_test::read_file(path), stream, extension);
+}
+
+// What a conversion gave: its status, the bitmap stream and what it said on standard error.
+struct Rendered {
+  status_t status;
+  std::string stream;
+  std::string err;
+};
+
+inline Rendered render_telling(const std::string& document, BMessage* extension = nullptr) {
+  Rendered rendered;
+  testing::internal::CaptureStderr();
+  rendered.status = render_bytes(document, &rendered.stream, extension);
+  rendered.err = testing::internal::GetCapturedStderr();
+  return rendered;
 }
 
 #endif
