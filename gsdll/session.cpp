@@ -94,11 +94,14 @@ int await(const char* what) {
       if (take_page_refusal()) return kPictureLimitPassed;
       if (passed_temporary_limit(code)) return kTemporaryLimitPassed;
       return code;
-    case Answer::kLastPage:
+    case Answer::kLastPage: {
+      // Measured before the copy goes: its template may clear the directory once it has.
+      bool overLimit = passed_temporary_limit(0);
       kill_worker(&s_session.worker);
       s_session.finished = true;
       if (take_page_refusal()) return kPictureLimitPassed;
-      return passed_temporary_limit(0) ? kTemporaryLimitPassed : 0;
+      return overLimit ? kTemporaryLimitPassed : 0;
+    }
     case Answer::kTimedOut:
       kill_worker(&s_session.worker);
       return kTimeLimitPassed;
