@@ -59,7 +59,16 @@ poppler() {
 # "WHOLE_TREE FROM_FIRST_CALL", in per cent of the wall time.
 outside_shares() {
   [ -s "$work/calls" ] || die "no call into Ghostscript was logged; is the preload working?"
-  sort -k2,2g "$work/calls" | awk -v start="$tree_start" -v end="$tree_end" '
+  # A call that never returned ends where its process was killed; one of a process that was
+  # not killed is left out (it counts as time outside, never as time inside).
+  awk '$3 == "killed" { killed[$1] = $2; next }
+       $3 == "open" { opened[$1 " " $2] = 1; next }
+       { closed[$1 " " $2] = 1; print }
+       END { for (call in opened) if (!(call in closed)) {
+               split(call, part, " ")
+               if (part[1] in killed) print part[1], part[2], killed[part[1]]
+             } }' "$work/calls" |
+  sort -k2,2g | awk -v start="$tree_start" -v end="$tree_end" '
     {
       begin = $2 < start ? start : $2
       finish = $3 > end ? end : $3

@@ -27,6 +27,8 @@ enum class MessageType : uint32_t {
   kStdinData,  // data: the bytes
   // Template to adapter.
   kForked = 30,  // carries the adapter's end of the copy's channel
+  // Template to a copy forked ahead: it is the adapter's now.
+  kHandedOut = 35,
   // Interpreter to adapter.
   kDone = 40,
   kOutput,  // data: interpreter output; no answer
@@ -41,6 +43,9 @@ enum class MessageType : uint32_t {
 // Every struct names its type, so that sending and receiving it need say nothing else.
 struct ForkCommand {
   static constexpr MessageType kType = MessageType::kFork;
+};
+struct HandedOutCommand {
+  static constexpr MessageType kType = MessageType::kHandedOut;
 };
 struct BeginCommand {
   static constexpr MessageType kType = MessageType::kBegin;

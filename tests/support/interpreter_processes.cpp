@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "gsdll/worker_mode.h"
+
 namespace orvent_test {
 
 namespace {
@@ -45,6 +47,15 @@ bool has_argument(pid_t pid, const std::string& wanted) {
   return false;
 }
 
+// A template's child that was handed out to run documents, as opposed to one forked ahead
+// (which bears the template's name until it names itself a spare).
+bool is_copy(pid_t pid) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name == gsdll::kCopyName;
+}
+
 template <typename Check>
 bool within_patience(Check check) {
   auto deadline = std::chrono::steady_clock::now() + kPatience;
@@ -71,7 +82,7 @@ std::vector<pid_t> interpreter_processes() {
     if (has_argument(child, "--single")) found.push_back(child);
     if (has_argument(child, "--template"))
       for (pid_t copy : children_of(child))
-        if (running(copy)) found.push_back(copy);
+        if (running(copy) && is_copy(copy)) found.push_back(copy);
   }
   return found;
 }

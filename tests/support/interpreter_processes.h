@@ -12,8 +12,9 @@ namespace orvent_test {
 
 // Children of this process that run the adapter's worker as a template.
 std::vector<pid_t> template_processes();
-// The processes that run a document's interpreter: the templates' copies, and workers that
-// serve a conversion alone. An ended process that is not reaped yet does not count.
+// The processes that run a document's interpreter: the templates' copies (not the spares
+// forked ahead), and workers that serve a conversion alone. An ended process that is not
+// reaped yet does not count.
 std::vector<pid_t> interpreter_processes();
 // Whether every interpreter process ends within a few seconds.
 bool interpreters_end();

@@ -51,9 +51,9 @@ TEST(MemcheckTest, ConvertingACorpusDocumentHasNoErrorAndNoLeak) {
   std::vector<std::string> processes;
   for (const std::string& name : orvent_test::directory_entries(logs.path()))
     if (name.rfind("memcheck.", 0) == 0) processes.push_back(name);
-  // The host, the template that started the interpreter, and the copy of it that ran the
-  // document.
-  ASSERT_EQ(processes.size(), 3u);
+  // The host, the template that started the interpreter, the copy of it that ran the
+  // document, and the copy forked ahead for a next conversion that never came.
+  ASSERT_EQ(processes.size(), 4u);
   for (const std::string& name : processes) {
     std::string log = finished_log(logs.file(name));
     SCOPED_TRACE(log);
