@@ -224,7 +224,9 @@ void kill_worker(WorkerProcess* worker) {
       signal_pidfd(worker->pidfd, SIGKILL);
     else
       kill(worker->pid, SIGKILL);
-    collect_worker(worker, true);
+    // A copy is its template's to collect, which it does before it forks the next one: the
+    // conversion need not wait while the copy's memory goes.
+    if (worker->child) collect_worker(worker, true);
   }
   forget(worker);
 }

@@ -33,7 +33,7 @@ bool worker_ended(const WorkerProcess* worker);
 // Waits until it has ended or `deadline_ms` (monotonic) has passed; true once it ended.
 bool wait_for_worker(const WorkerProcess* worker, int64_t deadline_ms);
 
-// Ends it at once and waits for it.
+// Ends it at once; waits for it where it is this process's child (a copy is its template's).
 void kill_worker(WorkerProcess* worker);
 
 // Waits a moment for a worker that was told to end, then ends it.
