@@ -240,6 +240,21 @@ int start_interpreter(char* const arguments[]) {
   return start_own_worker(arguments) ? 0 : kOutOfOrder;
 }
 
+// Starts the interpreter and waits until it says it has started. A copy lost before that (a
+// spare that died as it was handed out) is no fault of any document: its template is asked
+// once more.
+int start_and_await_interpreter(char* const arguments[]) {
+  for (int attempt = 0;; attempt++) {
+    if (int code = start_interpreter(arguments); code != 0) return code;
+    bool copy = !s_session.worker.child;
+    s_session.alive = true;
+    int code = await("start");
+    if (code != kWorkerLost || !copy || attempt > 0) return code;
+    close_device(s_session.callback);
+    unmap_device_pixels();
+  }
+}
+
 }  // namespace
 
 int session_init(GSDLL_CALLBACK callback, int argc, char* argv[]) {
@@ -253,12 +268,7 @@ int session_init(GSDLL_CALLBACK callback, int argc, char* argv[]) {
   GhostscriptArguments arguments;
   build_ghostscript_arguments(options, &arguments);
   reap_worker(&s_ending);
-  if (int code = start_interpreter(arguments.argv); code != 0) {
-    release();
-    return code;
-  }
-  s_session.alive = true;
-  int code = await("start");
+  int code = start_and_await_interpreter(arguments.argv);
   if (code != 0) {
     // A worker whose start failed ends by itself.
     reap_worker(&s_session.worker);

@@ -31,6 +31,7 @@ bool square_drawn(const Recording& r) {
 using orvent_test::interpreter_processes;
 using orvent_test::interpreters_end;
 using orvent_test::no_files_left;
+using orvent_test::spare_processes;
 using orvent_test::template_processes;
 
 class GsdllFailureTest : public ::testing::Test {
@@ -164,6 +165,22 @@ TEST_F(GsdllFailureTest, ATemplateThatDiesIsReplaced) {
   std::vector<pid_t> now = template_processes();
   ASSERT_EQ(now.size(), 1u);
   EXPECT_EQ(std::find(templates.begin(), templates.end(), now[0]), templates.end());
+}
+
+// The next copy is forked ahead while one runs, and one that dies before it is asked for is
+// no loss: the next conversion gets another.
+TEST_F(GsdllFailureTest, ASpareThatDiesIsReplaced) {
+  ExpectNextConversionWorks();
+  std::vector<pid_t> spares;
+  for (int waited = 0; waited < 2000 && spares.empty(); waited += 10) {
+    spares = spare_processes();
+    if (spares.empty()) usleep(10 * 1000);
+  }
+  ASSERT_EQ(spares.size(), 1u);
+  kill(spares[0], SIGKILL);
+  ExpectNextConversionWorks();
+  std::vector<pid_t> now = spare_processes();
+  EXPECT_TRUE(std::find(now.begin(), now.end(), spares[0]) == now.end());
 }
 
 // Where no template is wanted, each conversion has a worker of its own, as before: a child of

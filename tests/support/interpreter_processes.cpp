@@ -47,13 +47,21 @@ bool has_argument(pid_t pid, const std::string& wanted) {
   return false;
 }
 
-// A template's child that was handed out to run documents, as opposed to one forked ahead
-// (which bears the template's name until it names itself a spare).
-bool is_copy(pid_t pid) {
+bool named(pid_t pid, const char* wanted) {
   std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
   std::string name;
   std::getline(comm, name);
-  return name == gsdll::kCopyName;
+  return name == wanted;
+}
+
+// The children of the templates that bear a name: a copy handed out to run documents, or a
+// spare forked ahead (which bears its template's name until it names itself).
+std::vector<pid_t> template_children_named(const char* name) {
+  std::vector<pid_t> found;
+  for (pid_t parent : template_processes())
+    for (pid_t child : children_of(parent))
+      if (running(child) && named(child, name)) found.push_back(child);
+  return found;
 }
 
 template <typename Check>
@@ -76,16 +84,13 @@ std::vector<pid_t> template_processes() {
 }
 
 std::vector<pid_t> interpreter_processes() {
-  std::vector<pid_t> found;
-  for (pid_t child : children_of(getpid())) {
-    if (!running(child)) continue;
-    if (has_argument(child, "--single")) found.push_back(child);
-    if (has_argument(child, "--template"))
-      for (pid_t copy : children_of(child))
-        if (running(copy) && is_copy(copy)) found.push_back(copy);
-  }
+  std::vector<pid_t> found = template_children_named(gsdll::kCopyName);
+  for (pid_t child : children_of(getpid()))
+    if (running(child) && has_argument(child, "--single")) found.push_back(child);
   return found;
 }
+
+std::vector<pid_t> spare_processes() { return template_children_named(gsdll::kSpareName); }
 
 bool interpreters_end() {
   return within_patience([] { return interpreter_processes().empty(); });

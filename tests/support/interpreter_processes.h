@@ -16,6 +16,8 @@ std::vector<pid_t> template_processes();
 // forked ahead), and workers that serve a conversion alone. An ended process that is not
 // reaped yet does not count.
 std::vector<pid_t> interpreter_processes();
+// The templates' copies forked ahead and not yet handed out.
+std::vector<pid_t> spare_processes();
 // Whether every interpreter process ends within a few seconds.
 bool interpreters_end();
 // Whether the templates are gone within a few seconds.
