@@ -9,8 +9,8 @@
 # into a fresh directory; figures are medians with their spread (lowest and highest), and a
 # ratio is the median of the pairs' ratios. Each document is taken $ORVENT_BENCH_COPIES times
 # (5 unless set), under names of its own, so that a batch holds more files than there are
-# cores, as a batch worth running in parallel does. The pictures of -j 1 and of the loop are compared
-# in size; where they differ, the work was not the same, and a line says so.
+# cores, as a batch worth running in parallel does. The pictures of -j 1 and of the loop are
+# compared in size; where they differ, the work was not the same, and a line says so.
 #   bench/batch.sh [CORPUS_DIR]     (build first: scripts/build.sh)
 # ORVENT_BENCH_RESAMPLE and ORVENT_BENCH_BUILD work as for bench/render.sh.
 set -euo pipefail

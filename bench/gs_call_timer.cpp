@@ -8,11 +8,11 @@
 // part of it. A process ended with SIGKILL inside a call (a forked interpreter stopped once
 // its page is in) never returns from it: whoever sends the signal logs
 //   PID TIME killed
-// and the reader ends the open call there. Each line is written as the call ends, by the process that made it, so
-// processes that share Ghostscript's work (a worker that initialised the interpreter once and
-// the forks that run each document) log each its own calls, once, whenever and however they
-// end; the reader merges the intervals of the whole tree, and what lies outside all of them
-// is time in which no process of the tree was inside Ghostscript.
+// and the reader ends the open call there. Each process logs its own calls, so processes
+// that share Ghostscript's work (a worker that initialised the interpreter once and the forks
+// that run each document) log each call once, however they end; the reader merges the
+// intervals of the whole tree, and what lies outside all of them is time in which no process
+// of the tree was inside Ghostscript.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>

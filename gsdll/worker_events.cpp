@@ -77,8 +77,9 @@ Handled handle_event(int socket, GSDLL_CALLBACK callback, Message* message) {
   if (const PageRefusedReport* refused = message->As<PageRefusedReport>()) {
     s_pageRefused = true;
     static_assert(sizeof(unsigned long) >= 8, "the count holds two 32-bit sides");
-    callback(GSDLL_PAGE_REFUSED, nullptr,
-             (unsigned long)(uint32_t)refused->width | (unsigned long)(uint32_t)refused->height << 32);
+    unsigned long sides = (unsigned long)(uint32_t)refused->width |
+                          (unsigned long)(uint32_t)refused->height << 32;
+    callback(GSDLL_PAGE_REFUSED, nullptr, sides);
     return Handled::kGoOn;
   }
   if (const PagesReport* pages = message->As<PagesReport>()) {

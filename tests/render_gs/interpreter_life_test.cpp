@@ -272,7 +272,8 @@ TEST_F(InterpreterLifeTest, TheInterpretersEnvironmentHoldsNoneOfItsOwnVariables
   render_telling("%!PS\n{} loop\n");
   looker.join();
   unsetenv("ORVENT_GS_TIME_LIMIT");
-  for (const char* variable : variables) unsetenv(std::string(variable).substr(0, strchr(variable, '=') - variable).c_str());
+  for (const char* variable : variables)
+    unsetenv(std::string(variable, strchr(variable, '=') - variable).c_str());
   ASSERT_FALSE(environments.empty()) << "no interpreter was seen";
   for (const std::string& environment : environments)
     for (const char* name : {"GS_", "FONTCONFIG_", "PAPERSIZE="}) {
