@@ -7,6 +7,7 @@
 #include "gsdll/device_buffer.h"
 #include "gsdll/device_options.h"
 #include "gsdll/document_router.h"
+#include "gsdll/ending_workers.h"
 #include "gsdll/limits.h"
 #include "gsdll/private_dir.h"
 #include "gsdll/protocol.h"
@@ -77,6 +78,15 @@ bool passed_temporary_limit(int code) {
   return code != 0 && code != gs_error_Quit && bytes == s_session.temporaryLimit;
 }
 
+// A worker of its own goes in the background, with its directory, while the host writes the
+// picture; a copy is its template's to collect.
+void end_last_page_worker() {
+  if (s_session.worker.child)
+    end_worker_in_background(&s_session.worker, &s_session.dir);
+  else
+    kill_worker(&s_session.worker);
+}
+
 // Waits for the answer to what was sent, the device locked meanwhile since the interpreter
 // may be writing the page. A worker that does not answer in time, or passes a limit, is
 // ended; one whose last wanted page is in was ended by the wait.
@@ -97,7 +107,7 @@ int await(const char* what) {
     case Answer::kLastPage: {
       // Measured before the copy goes: its template may clear the directory once it has.
       bool overLimit = passed_temporary_limit(0);
-      kill_worker(&s_session.worker);
+      end_last_page_worker();
       s_session.finished = true;
       if (take_page_refusal()) return kPictureLimitPassed;
       return overLimit ? kTemporaryLimitPassed : 0;

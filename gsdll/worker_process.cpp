@@ -34,6 +34,11 @@ constexpr int kWorkerChannel = 3;
 constexpr int kLowestChannelDescriptor = 10;
 // A worker told to end gets a second to do so before it is ended.
 constexpr int kReapLimitMs = 1000;
+// The interpreter allocates its memory in many small pieces as it starts: in pages of 2 MiB,
+// where the system gives them on request, that costs a fraction of the faults, and the
+// process goes faster at its end too. A host's own tuning of the allocator stands.
+constexpr char kAllocatorTuning[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
+constexpr char kAllocatorTuningName[] = "GLIBC_TUNABLES=";
 // The variables the worker's environment never takes from the host's.
 constexpr const char* kKeptOutPrefixes[] = {
     "GS_", "FONTCONFIG_", "PAPERSIZE=", "PAPERCONF=", "TMPDIR=", "TEMP=", "TMP=",
@@ -67,6 +72,12 @@ bool starts_with(const char* text, const char* prefix) {
 bool kept_out(const char* entry) {
   for (const char* prefix : kKeptOutPrefixes)
     if (starts_with(entry, prefix)) return true;
+  return false;
+}
+
+bool host_sets(const char* prefix) {
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; entry++)
+    if (starts_with(*entry, prefix)) return true;
   return false;
 }
 
@@ -178,8 +189,10 @@ bool start_worker(const char* mode, char* const interpreterArguments[], const ch
   snprintf(tempEntry, sizeof(tempEntry), "TMPDIR=%s%s", workerDir, kWorkDirLeaf);
   snprintf(otherTempEntry, sizeof(otherTempEntry), "TEMP=%s%s", workerDir, kWorkDirLeaf);
   snprintf(dirEntry, sizeof(dirEntry), "%s=%s", kWorkerDirVariable, workerDir);
-  char* own[] = {tempEntry, otherTempEntry, dirEntry};
-  char** envp = worker_environment(own, sizeof(own) / sizeof(own[0]));
+  char* own[] = {tempEntry, otherTempEntry, dirEntry, const_cast<char*>(kAllocatorTuning)};
+  size_t ownCount = sizeof(own) / sizeof(own[0]);
+  if (host_sets(kAllocatorTuningName)) ownCount--;
+  char** envp = worker_environment(own, ownCount);
   if (envp == nullptr) return false;
   int ours, theirs;
   bool started = false;
@@ -218,12 +231,17 @@ bool wait_for_worker(const WorkerProcess* worker, int64_t deadline_ms) {
   }
 }
 
+void signal_worker_end(const WorkerProcess* worker) {
+  if (worker->pid <= 0) return;
+  if (worker->pidfd >= 0)
+    signal_pidfd(worker->pidfd, SIGKILL);
+  else
+    kill(worker->pid, SIGKILL);
+}
+
 void kill_worker(WorkerProcess* worker) {
   if (worker->pid > 0) {
-    if (worker->pidfd >= 0)
-      signal_pidfd(worker->pidfd, SIGKILL);
-    else
-      kill(worker->pid, SIGKILL);
+    signal_worker_end(worker);
     // A copy is its template's to collect, which it does before it forks the next one: the
     // conversion need not wait while the copy's memory goes.
     if (worker->child) collect_worker(worker, true);

@@ -17,6 +17,9 @@ class Canvas {
   // A bitmap on `frame` with the view attached; B_NO_MEMORY or the bitmap's status when it
   // cannot be had, and then nothing is left.
   status_t Create(BRect frame);
+  // The same, kept if the canvas is on `frame` already with its view, and with its memory
+  // in place: made while the interpreter still draws, the page's copy then costs no faults.
+  status_t Prepare(BRect frame);
   PSView* View() const { return fView; }
   // Detaches and deletes the view; the bitmap stays.
   void DropView();

@@ -23,6 +23,7 @@ struct ConversionState {
   float g_ty = 0;
   PSView* g_view = nullptr;  // only while the page is copied
   bool g_drawn = false;      // the page asked for has reached the bitmap
+  bool pageDue = false;      // the page asked for is finished, and is to be taken
   char* Device = nullptr;    // the device handle last reported
 
   bool quiet = false;  // only the pages are counted: nothing is said, no page is taken

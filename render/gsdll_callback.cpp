@@ -33,7 +33,7 @@ void take_page(ConversionState* state) {
     return;
   }
   state->g_frame = BRect(0, 0, state->g_w - 1, state->g_h - 1);
-  if (status_t status = state->canvas.Create(state->g_frame); status != B_OK) {
+  if (status_t status = state->canvas.Prepare(state->g_frame); status != B_OK) {
     tell(*state, "Couldn't create a bitmap of %ld by %ld pixels", (long)state->g_w,
          (long)state->g_h);
     state->drawStatus = status < 0 ? status : B_ERROR;
@@ -47,18 +47,35 @@ void take_page(ConversionState* state) {
   state->g_view = nullptr;
 }
 
-// A finished page: the one asked for is taken, and then no later one is wanted. A PostScript
-// document shows its pages in turn; the PDF reader runs the page asked for alone.
+// The page's bitmap is made as soon as the device has its size, while the interpreter draws;
+// one that cannot be had now is tried again, and told, when the page is in.
+void prepare_canvas(ConversionState* state) {
+  if (state->quiet || state->g_w <= 0 || state->g_h <= 0 ||
+      !within_picture_limit(state->g_w, state->g_h))
+    return;
+  state->canvas.Prepare(BRect(0, 0, state->g_w - 1, state->g_h - 1));
+}
+
+// A finished page: the one asked for is due, and then no later one is wanted. A PostScript
+// document shows its pages in turn; the PDF reader runs the page asked for alone. It is
+// taken once the call returns: its memory stays readable, and the interpreter, told that
+// enough pages came, is let go meanwhile rather than after the copy.
 int page_finished(ConversionState* state) {
-  if (state == nullptr || !state->feeding || state->g_drawn) return 0;
+  if (state == nullptr || !state->feeding || state->g_drawn || state->pageDue) return 0;
   state->pagesSeen++;
   if (state->kind == DocumentKind::kPostScript && state->pagesSeen < state->page) return 0;
-  take_page(state);
+  state->pageDue = true;
   state->stoppedAtPage = true;
   return kEnoughPages;
 }
 
 }  // namespace
+
+void take_due_page(ConversionState* state) {
+  if (!state->pageDue) return;
+  state->pageDue = false;
+  take_page(state);
+}
 
 void take_unshown_page(ConversionState* state) {
   if (state->g_drawn || !state->shown) return;
@@ -99,6 +116,7 @@ int gsdll_callback(int message, char* str, unsigned long count) {
       if (state != nullptr) {
         state->g_w = (int32)(count & 0xFFFF);
         state->g_h = (int32)((count >> 16) & 0xFFFF);
+        prepare_canvas(state);
       }
       return 0;
     case GSDLL_POLL:

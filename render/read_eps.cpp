@@ -131,6 +131,7 @@ status_t feed_document(ConversionState* state) {
     }
     if (read == 0) return B_OK;
     int code = s_gsdll_execute_cont(piece, (int)read);
+    take_due_page(state);
     if (code != 0) return feed_result(code, state);
   }
 }
@@ -161,7 +162,7 @@ status_t render_page(ConversionState* state, const Geometry& geometry) {
   state->g_w = state->g_h = 0;
   state->pagesSeen = 0;
   state->stdinRequests = 0;
-  state->g_drawn = state->shown = false;
+  state->g_drawn = state->shown = state->pageDue = false;
   state->feeding = false;
   state->stoppedAtPage = state->ranToEnd = false;
   state->refusedWidth = state->refusedHeight = 0;
@@ -186,7 +187,11 @@ status_t render_page(ConversionState* state, const Geometry& geometry) {
   state->feeding = true;
   status = feed_document(state);
   // The end shows the device, which is the page of a document that shows none.
-  if (status == B_OK) status = feed_result(s_gsdll_execute_end(), state);
+  if (status == B_OK) {
+    int code = s_gsdll_execute_end();
+    take_due_page(state);
+    status = feed_result(code, state);
+  }
   if (status == B_OK) take_unshown_page(state);
   instance.End();
   state->ranToEnd = status == B_OK && !state->stoppedAtPage;

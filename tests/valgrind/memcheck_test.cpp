@@ -37,29 +37,45 @@ std::string finished_log(const std::string& path) {
   return log;
 }
 
+struct MemcheckCase {
+  const char* name;
+  std::vector<std::string> environment;
+  size_t processes;
+};
+
+// translate converting one page starts a worker of its own; asked for templates, it forks a
+// copy of a template for the document, and the template forks another ahead for a next
+// conversion that never comes.
+const MemcheckCase kMemcheckCases[] = {
+    {"worker of its own", {}, 2},
+    {"template, copy and spare", {"ORVENT_GS_TEMPLATES=1"}, 4},
+};
+
 TEST(MemcheckTest, ConvertingACorpusDocumentHasNoErrorAndNoLeak) {
   std::string document = orvent_test::corpus_file("ridt91.eps");
   SKIP_WITHOUT_CORPUS(document);
   if (access("/usr/bin/valgrind", X_OK) != 0) GTEST_SKIP() << "valgrind is not installed";
-  orvent_test::TempDir logs;
-  orvent_test::ProgramResult result = orvent_test::run_program(
-      {"/usr/bin/valgrind", "--leak-check=full", "--trace-children=yes",
-       "--suppressions=" + std::string(getenv("ORVENT_VALGRIND_SUPPRESSIONS")),
-       "--log-file=" + logs.file("memcheck.%p"), orvent_test::build_dir() + "/translate", "-t",
-       "bits", document, logs.file("out.bits")});
-  ASSERT_EQ(result.status, 0) << result.err;
-  std::vector<std::string> processes;
-  for (const std::string& name : orvent_test::directory_entries(logs.path()))
-    if (name.rfind("memcheck.", 0) == 0) processes.push_back(name);
-  // The host, the template that started the interpreter, the copy of it that ran the
-  // document, and the copy forked ahead for a next conversion that never came.
-  ASSERT_EQ(processes.size(), 4u);
-  for (const std::string& name : processes) {
-    std::string log = finished_log(logs.file(name));
-    SCOPED_TRACE(log);
-    EXPECT_EQ(reported(log, "ERROR SUMMARY"), 0);
-    EXPECT_EQ(reported(log, "definitely lost"), 0);
-    EXPECT_EQ(reported(log, "indirectly lost"), 0);
+  for (const MemcheckCase& c : kMemcheckCases) {
+    SCOPED_TRACE(c.name);
+    orvent_test::TempDir logs;
+    orvent_test::ProgramResult result = orvent_test::run_program(
+        {"/usr/bin/valgrind", "--leak-check=full", "--trace-children=yes",
+         "--suppressions=" + std::string(getenv("ORVENT_VALGRIND_SUPPRESSIONS")),
+         "--log-file=" + logs.file("memcheck.%p"), orvent_test::build_dir() + "/translate", "-t",
+         "bits", document, logs.file("out.bits")},
+        c.environment);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> processes;
+    for (const std::string& name : orvent_test::directory_entries(logs.path()))
+      if (name.rfind("memcheck.", 0) == 0) processes.push_back(name);
+    ASSERT_EQ(processes.size(), c.processes);
+    for (const std::string& name : processes) {
+      std::string log = finished_log(logs.file(name));
+      SCOPED_TRACE(log);
+      EXPECT_EQ(reported(log, "ERROR SUMMARY"), 0);
+      EXPECT_EQ(reported(log, "definitely lost"), 0);
+      EXPECT_EQ(reported(log, "indirectly lost"), 0);
+    }
   }
 }
 

@@ -1,12 +1,23 @@
 // translate: a Translation Kit host on the command line. It loads a translator add-on and
 // lists it, identifies a file with it, or translates one file into another.
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "actions.h"
 #include "add_on_location.h"
 #include "options.h"
 
 namespace {
+
+// The add-on's switch for its warm interpreters, as its manual gives it.
+constexpr char kTemplatesVariable[] = "ORVENT_GS_TEMPLATES";
+
+// One picture of one document: a warm interpreter kept for later conversions would serve
+// none, and keeping one costs its fork and its end. A choice the user made stands.
+void want_templates_only_for_more_than_one(const Options& options) {
+  if (options.action == Action::kTranslate && !options.allPages)
+    setenv(kTemplatesVariable, "0", 0);
+}
 
 int run(const TranslatorImage& image, const std::string& addOnPath, const Options& options) {
   switch (options.action) {
@@ -42,6 +53,7 @@ int main(int argc, char** argv) {
   }
   // Said first, since the add-on may not load.
   if (options.action == Action::kVersion) print_own_version();
+  want_templates_only_for_more_than_one(options);
   TranslatorImage image;
   std::string addOnPath;
   if (!load_translator(options.addOnPath, &image, &addOnPath)) return checked_output(kExitFailure);
