@@ -9,6 +9,7 @@ namespace {
 gsdll::Message s_message;
 int s_channel = kStartChannel;
 bool s_telling = true;
+void (*s_cleanup)() = nullptr;
 
 }  // namespace
 
@@ -18,7 +19,12 @@ int channel() { return s_channel; }
 void tell_events(bool tell) { s_telling = tell; }
 bool telling_events() { return s_telling; }
 
-void end_worker(int status) { _exit(status); }
+void at_end(void (*cleanup)()) { s_cleanup = cleanup; }
+
+void end_worker(int status) {
+  if (s_cleanup != nullptr) s_cleanup();
+  _exit(status);
+}
 
 const gsdll::Message& receive() {
   if (gsdll::receive_message(s_channel, &s_message, -1) != 1) end_worker(1);

@@ -20,6 +20,10 @@ int channel();
 void tell_events(bool tell);
 bool telling_events();
 
+// Runs `cleanup` whenever the worker ends by end_worker; a worker of its own removes its
+// directory so. Safe in a signal handler.
+void at_end(void (*cleanup)());
+
 [[noreturn]] void end_worker(int status);
 
 // Sends a message; ends the worker when the adapter is gone.

@@ -28,13 +28,14 @@ using gsdll_worker::send;
 char s_baseDir[4096];
 char s_workDir[4096];
 
-// A worker of its own ends with its adapter (the signal comes when the adapter's thread goes)
-// and takes its directory with it.
-void end_with_adapter(int) {
+// A worker of its own takes its directory with it, however it ends: by itself, when its
+// adapter is gone, or by the signal that comes when the adapter's thread goes.
+void remove_directories() {
   gsdll_worker::remove_work_dir_from_handler(s_workDir);
   rmdir(s_baseDir);
-  _exit(1);
 }
+
+void end_with_adapter(int) { gsdll_worker::end_worker(1); }
 
 bool set_limit(int resource, double soft, double hard) {
   struct rlimit limit = {(rlim_t)soft, (rlim_t)hard};
@@ -64,7 +65,10 @@ bool find_directories() {
          workLength < (int)sizeof(s_workDir) && gsdll_worker::make_work_dir(s_workDir);
 }
 
+// An adapter that went before the signal was asked for is seen later: the worker's next
+// message to it fails, and that ends the worker too.
 void serve_alone() {
+  gsdll_worker::at_end(remove_directories);
   struct sigaction ending = {};
   ending.sa_handler = end_with_adapter;
   sigaction(SIGTERM, &ending, nullptr);
@@ -77,13 +81,13 @@ int main(int argc, char** argv) {
   if (argc < 3) return 1;
   bool asTemplate = strcmp(argv[1], gsdll::kTemplateMode) == 0;
   if (!asTemplate && strcmp(argv[1], gsdll::kSingleMode) != 0) return 1;
-  // A template is ended by the end of its channel, so that it outlives the thread that
-  // started it; a worker of its own never outlives the adapter's thread.
-  if (!asTemplate) serve_alone();
   if (!find_directories()) {
     send(gsdll::DoneReport{gs_error_Fatal});
     return 1;
   }
+  // A template is ended by the end of its channel, so that it outlives the thread that
+  // started it; a worker of its own never outlives the adapter's thread.
+  if (!asTemplate) serve_alone();
   limit_resources();
   void* instance = nullptr;
   if (gsapi_new_instance(&instance, nullptr) < 0 || instance == nullptr) {

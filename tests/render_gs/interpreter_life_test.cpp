@@ -136,14 +136,21 @@ std::vector<pid_t> processes_using(const std::string& directory) {
   return found;
 }
 
-bool nothing_of_the_host_left(const std::string& temporary) {
+// What the host left in `temporary`, once what is ending has had a moment: its processes and
+// its files, one a line; empty when nothing is left.
+std::string left_of_the_host(const std::string& temporary) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!processes_using(temporary).empty() ||
          !orvent_test::directory_entries(temporary).empty()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      std::string left;
+      for (pid_t pid : processes_using(temporary)) left += "process " + std::to_string(pid) + "\n";
+      for (const std::string& file : orvent_test::files_below(temporary)) left += file + "\n";
+      return left.empty() ? "an empty directory\n" : left;
+    }
     usleep(10 * 1000);
   }
-  return true;
+  return "";
 }
 
 pid_t start_translate(const std::vector<std::string>& arguments,
@@ -178,37 +185,42 @@ pid_t start_translate(const std::vector<std::string>& arguments,
 
 // A host that ends, however it ends, leaves no interpreter, no template and no temporary
 // file: not the copy of the document that a PDF is spooled to, and (but after SIGKILL, which
-// nothing can answer) not the new file that would have become OUT.
+// nothing can answer) not the new file that would have become OUT. translate converting one
+// page runs a worker of its own; asked to, it forks a copy of a template instead.
 TEST_F(InterpreterLifeTest, NothingOutlivesTheHostHoweverItEnds) {
   std::string pdf = corpus_file("libtasn1-manual.pdf");
   SKIP_WITHOUT_CORPUS(pdf);
-  {
-    TempDir temporary;
-    orvent_test::ProgramResult result = orvent_test::run_program(
-        {translate_program(), pdf, scratch.file("out.png")}, {"TMPDIR=" + temporary.path()});
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(nothing_of_the_host_left(temporary.path()));
-  }
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGKILL}) {
-    SCOPED_TRACE(strsignal(signal));
-    TempDir temporary, output;
-    // Large enough to take a while: the signal comes while the page is drawn.
-    pid_t host = start_translate({"--resolution", "900", pdf, output.file("out.png")},
-                                 {"TMPDIR=" + temporary.path()});
-    ASSERT_GT(host, 0);
-    bool spooled = false;
-    for (int waited = 0; waited < 5000 && !spooled; waited += 5) {
-      spooled = !orvent_test::files_below(temporary.path()).empty();
-      if (!spooled) usleep(5 * 1000);
+  for (const char* templates : {"ORVENT_GS_TEMPLATES=0", "ORVENT_GS_TEMPLATES=1"}) {
+    SCOPED_TRACE(templates);
+    {
+      TempDir temporary;
+      orvent_test::ProgramResult result = orvent_test::run_program(
+          {translate_program(), pdf, scratch.file("out.png")},
+          {"TMPDIR=" + temporary.path(), templates});
+      ASSERT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(left_of_the_host(temporary.path()), "");
     }
-    EXPECT_TRUE(spooled) << "the document was never spooled";
-    kill(host, signal);
-    int status = 0;
-    waitpid(host, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status));
-    EXPECT_TRUE(nothing_of_the_host_left(temporary.path()));
-    if (signal != SIGKILL) {
-      EXPECT_TRUE(orvent_test::directory_entries(output.path()).empty());
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGKILL}) {
+      SCOPED_TRACE(strsignal(signal));
+      TempDir temporary, output;
+      // Large enough to take a while: the signal comes while the page is drawn.
+      pid_t host = start_translate({"--resolution", "900", pdf, output.file("out.png")},
+                                   {"TMPDIR=" + temporary.path(), templates});
+      ASSERT_GT(host, 0);
+      bool spooled = false;
+      for (int waited = 0; waited < 5000 && !spooled; waited += 5) {
+        spooled = !orvent_test::files_below(temporary.path()).empty();
+        if (!spooled) usleep(5 * 1000);
+      }
+      EXPECT_TRUE(spooled) << "the document was never spooled";
+      kill(host, signal);
+      int status = 0;
+      waitpid(host, &status, 0);
+      EXPECT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(left_of_the_host(temporary.path()), "");
+      if (signal != SIGKILL) {
+        EXPECT_TRUE(orvent_test::directory_entries(output.path()).empty());
+      }
     }
   }
 }
