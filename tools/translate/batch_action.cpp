@@ -132,7 +132,7 @@ class BatchRun {
   int Run() {
     fInterrupt = watch_interrupts();
     fReport.Start();
-    for (const BatchEntry& entry : fPlan) fQueue.push_back(&entry);
+    QueueLargestFirst();
     for (;;) {
       HandOut();
       if (fQueue.empty() && Busy() == 0) break;
@@ -149,6 +149,21 @@ class BatchRun {
     size_t busy = 0;
     for (const Worker& worker : fWorkers) busy += worker.job != nullptr;
     return busy;
+  }
+
+  // With more than one worker the largest files go out first, a rough measure of their work:
+  // a long conversion handed out last would keep the batch waiting for it alone at its end.
+  // One worker takes them in their order.
+  void QueueLargestFirst() {
+    std::vector<std::pair<off_t, const BatchEntry*>> sized;
+    for (const BatchEntry& entry : fPlan) {
+      struct stat info;
+      off_t size = stat(entry.input.c_str(), &info) == 0 ? info.st_size : 0;
+      sized.push_back({fJobs > 1 ? size : 0, &entry});
+    }
+    std::stable_sort(sized.begin(), sized.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [size, entry] : sized) fQueue.push_back(entry);
   }
 
   Worker* IdleWorker() {

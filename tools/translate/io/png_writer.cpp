@@ -6,6 +6,10 @@ namespace {
 
 constexpr char kFormat[] = "PNG";
 constexpr int kDepth = 8;
+// A rendered page is mostly flat colour: its rows unfiltered compress about as small as
+// libpng's choice of a filter for each row, which tries all five and costs twice the time.
+constexpr int kRowFilters = PNG_FILTER_NONE;
+constexpr int kCompressionLevel = 6;  // zlib's own default, said here beside the filter
 
 struct PngDestination {
   BDataIO* stream;
@@ -40,6 +44,8 @@ status_t encode(png_structp png, png_infop info, const StreamPicture& picture,
   png_set_IHDR(png, info, picture.width, picture.height, kDepth,
                picture.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, kRowFilters);
+  png_set_compression_level(png, kCompressionLevel);
   png_write_info(png, info);
   png_set_bgr(png);
   if (!picture.alpha) png_set_filler(png, 0, PNG_FILLER_AFTER);
