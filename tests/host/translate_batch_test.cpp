@@ -292,17 +292,18 @@ bool process_is_gone(const std::string& pid) {
 
 // Interrupted with Ctrl-C or SIGTERM, sent to the batch alone, the batch ends its workers
 // (which were writing), removes what they wrote and exits 130; before, the workers went on
-// writing after the batch had gone.
+// writing after the batch had gone. The two larger files go out first, though named last:
+// the small picture is still waiting when the interrupt comes.
 TEST(HostBatchTest, AnInterruptedBatchEndsItsWorkersRemovesTheirFilesAndExits130) {
   for (int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(strsignal(signal));
     TempDir dir;
-    write_file(dir.file("hang1"), "HANG");
-    write_file(dir.file("hang2"), "HANG");
+    write_file(dir.file("hang1"), "HANG, and larger than the picture");
+    write_file(dir.file("hang2"), "HANG, and larger than the picture");
     write_file(dir.file("later"), "PICTURE");
     std::string out = dir.file("out"), record = dir.file("record");
     pid_t batch = start_translate({"-a", host_test::test_add_on("pager.so"), "-t", "bits", "-j", "2", "-o", out,
-                                   dir.file("hang1"), dir.file("hang2"), dir.file("later")},
+                                   dir.file("later"), dir.file("hang1"), dir.file("hang2")},
                                   {"PAGER_RECORD=" + record}, dir.file("stdout"), dir.file("stderr"));
     ASSERT_GT(batch, 0);
     // Both workers in the middle of their files, their new files there.
