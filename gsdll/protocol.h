@@ -18,7 +18,7 @@ enum class MessageType : uint32_t {
   // Adapter to an interpreter (a copy, or a worker of its own): one command at a time, each
   // answered by kDone.
   kBegin = 10,
-  kContinue,  // data: PostScript bytes
+  kContinue,  // the bytes lie in the feed memory; the first to an interpreter carries it
   kRunPdf,    // data: the path of the spooled PDF
   kEnd,
   kExit,
@@ -50,8 +50,15 @@ struct HandedOutCommand {
 struct BeginCommand {
   static constexpr MessageType kType = MessageType::kBegin;
 };
+// The document goes through memory the adapter shares with the interpreter, in two slots of
+// kMaxData bytes: the adapter fills one while the interpreter reads the other, and a slot is
+// filled again only once the command that named it was answered. The memory, sealed at its
+// length, comes with the first such command to each interpreter.
+constexpr uint32_t kFeedSlots = 2;
 struct ContinueCommand {
   static constexpr MessageType kType = MessageType::kContinue;
+  uint32_t slot;
+  uint32_t length;
 };
 struct RunPdfCommand {
   static constexpr MessageType kType = MessageType::kRunPdf;

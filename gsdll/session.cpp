@@ -8,6 +8,7 @@
 #include "gsdll/device_options.h"
 #include "gsdll/document_router.h"
 #include "gsdll/ending_workers.h"
+#include "gsdll/feed_memory.h"
 #include "gsdll/limits.h"
 #include "gsdll/private_dir.h"
 #include "gsdll/protocol.h"
@@ -28,8 +29,11 @@ constexpr int kTimeLimitPassed = GSDLL_TIMED_OUT;
 constexpr int kTemporaryLimitPassed = GSDLL_TEMPORARY_LIMIT;
 constexpr int kPictureLimitPassed = GSDLL_PICTURE_LIMIT;
 
-// The document, batched into pieces of this size: one message, and one answer, for each.
+// The document, batched into pieces of this size, each in a slot of the feed memory: one
+// message, and one answer, for each.
 constexpr size_t kBatch = kMaxData;
+// No memory to feed a document through: there would be none for its page either.
+constexpr int kNoFeedMemory = gs_error_VMerror;
 
 struct Session {
   bool alive = false;
@@ -47,7 +51,9 @@ struct Session {
   int failure = 0;  // the error after which nothing more is fed
   bool answerDue = false;  // a batch was sent and its answer is still to come
   size_t batched = 0;
-  char batch[kBatch];
+  int feedMemory = -1;          // the memory batches are made in
+  bool feedMemorySent = false;  // the interpreter has it
+  uint32_t slot = 0;            // the slot being filled
 };
 
 Session s_session;
@@ -151,14 +157,23 @@ int collect_batch() {
 
 // Sends what is batched without waiting for its answer: the interpreter reads the next batch
 // while the add-on reads the document on.
+bool send_batch_message(size_t length) {
+  int fd = s_session.feedMemorySent ? -1 : s_session.feedMemory;
+  if (!send_message(s_session.worker.socket, ContinueCommand{s_session.slot, (uint32_t)length},
+                    nullptr, 0, fd))
+    return false;
+  s_session.feedMemorySent = true;
+  s_session.slot = (s_session.slot + 1) % kFeedSlots;
+  return true;
+}
+
 int send_batch() {
   if (s_session.batched == 0) return 0;
   if (int code = collect_batch(); code != 0 || s_session.finished) return code;
   if (!worker_running()) return kWorkerLost;
   size_t length = s_session.batched;
   s_session.batched = 0;
-  if (!send_message(s_session.worker.socket, ContinueCommand{}, s_session.batch,
-                    (uint32_t)length)) {
+  if (!send_batch_message(length)) {
     kill_worker(&s_session.worker);
     return kWorkerLost;
   }
@@ -172,7 +187,7 @@ class InterpreterSink : public DocumentSink {
     while (length > 0 && !s_session.finished) {
       size_t room = kBatch - s_session.batched;
       size_t taken = length < room ? length : room;
-      memcpy(s_session.batch + s_session.batched, bytes, taken);
+      memcpy(feed_slot(s_session.slot) + s_session.batched, bytes, taken);
       s_session.batched += taken;
       bytes += taken;
       length -= taken;
@@ -218,6 +233,8 @@ void release() {
   s_session.callback = nullptr;
   s_session.begun = s_session.ended = s_session.finished = s_session.answerDue = false;
   s_session.batched = 0;
+  s_session.feedMemorySent = false;
+  s_session.slot = 0;
   s_session.failure = 0;
 }
 
@@ -271,6 +288,8 @@ int session_init(GSDLL_CALLBACK callback, int argc, char* argv[]) {
   DeviceOptions options;
   if (s_session.alive || callback == nullptr || !device_options_from(argc, argv, &options))
     return kOutOfOrder;
+  s_session.feedMemory = feed_memory_descriptor();
+  if (s_session.feedMemory < 0) return kNoFeedMemory;
   s_session.callback = callback;
   s_session.limitMs = (int64_t)(limit_value(kTimeLimit) * 1000);
   s_session.temporaryLimit = (uint64_t)(limit_value(kTemporaryLimit) * kMebibyte);

@@ -3,7 +3,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -32,6 +35,11 @@ constexpr char kOpenPdfEnd[] = "> (r) file runpdfbegin pdfpagecount = flush\n";
 constexpr char kDrawPdf[] = "runpdfpagerange dopdfpages runpdfend\n";
 // What the first step may say before its count.
 constexpr size_t kMostCaptured = 64 * 1024;
+
+constexpr size_t kFeedLength = (size_t)gsdll::kFeedSlots * gsdll::kMaxData;
+
+// The adapter's feed memory, read-only, once it came.
+const char* s_feed = nullptr;
 
 // Output goes to the adapter, unless it is being captured.
 std::string* s_capture = nullptr;
@@ -92,6 +100,32 @@ int run_piece(void* instance, const char* bytes, size_t length) {
   int exitCode = 0;
   return piece_result(gsapi_run_string_continue(instance, bytes, (unsigned int)length, 0, &exitCode),
                       exitCode);
+}
+
+// The memory comes with the first command that names it; one of another length is refused,
+// as reading past its end would fault.
+bool take_feed_memory(gsdll::Message* message) {
+  int fd = message->fd;
+  message->fd = -1;
+  if (fd < 0) return s_feed != nullptr;
+  struct stat status;
+  void* bytes = MAP_FAILED;
+  if (fstat(fd, &status) == 0 && status.st_size == (off_t)kFeedLength)
+    bytes = mmap(nullptr, kFeedLength, PROT_READ, MAP_SHARED, fd, 0);
+  close(fd);
+  if (bytes == MAP_FAILED) return false;
+  if (s_feed != nullptr) munmap(const_cast<char*>(s_feed), kFeedLength);
+  s_feed = static_cast<const char*>(bytes);
+  return true;
+}
+
+int run_fed_piece(void* instance, gsdll::Message* command) {
+  const gsdll::ContinueCommand* piece = command->As<gsdll::ContinueCommand>();
+  bool usable = take_feed_memory(command);
+  if (piece == nullptr || !usable || piece->slot >= gsdll::kFeedSlots ||
+      piece->length > gsdll::kMaxData)
+    end_worker(1);
+  return run_piece(instance, s_feed + (size_t)piece->slot * gsdll::kMaxData, piece->length);
 }
 
 // The count is the last line; what came before it is the interpreter's to tell.
@@ -159,7 +193,7 @@ void connect_stdio(void* instance) {
 
 void serve_instance(void* instance) {
   for (;;) {
-    const gsdll::Message& command = receive();
+    gsdll::Message& command = receive();
     int exitCode = 0;
     int code;
     switch (command.header.type) {
@@ -167,7 +201,7 @@ void serve_instance(void* instance) {
         code = gsapi_run_string_begin(instance, 0, &exitCode);
         break;
       case gsdll::MessageType::kContinue:
-        code = run_piece(instance, command.data, command.DataLength());
+        code = run_fed_piece(instance, &command);
         break;
       case gsdll::MessageType::kRunPdf:
         code = run_pdf(instance, command);

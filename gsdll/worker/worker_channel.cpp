@@ -26,10 +26,10 @@ void end_worker(int status) {
   _exit(status);
 }
 
-const gsdll::Message& receive() {
+gsdll::Message& receive() {
   if (gsdll::receive_message(s_channel, &s_message, -1) != 1) end_worker(1);
-  // Nothing the adapter sends carries a descriptor.
-  if (s_message.fd >= 0) {
+  // Nothing the adapter sends carries a descriptor but the feed memory.
+  if (s_message.fd >= 0 && s_message.header.type != gsdll::MessageType::kContinue) {
     close(s_message.fd);
     s_message.fd = -1;
   }

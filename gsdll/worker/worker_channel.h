@@ -33,8 +33,9 @@ void send(const T& body, const void* data = nullptr, uint32_t dataLength = 0, in
 }
 
 // The next message from the adapter; ends the worker when the adapter is gone. The message
-// lives until the next call.
-const gsdll::Message& receive();
+// lives until the next call; a descriptor it carries (only the feed memory does) is the
+// caller's.
+gsdll::Message& receive();
 
 // The next message, which must be a T; ends the worker otherwise.
 template <typename T>
