@@ -155,8 +155,7 @@ int collect_batch() {
   return outcome(await("batch"));
 }
 
-// Sends what is batched without waiting for its answer: the interpreter reads the next batch
-// while the add-on reads the document on.
+// Names the slot just filled; the slot after it is filled next.
 bool send_batch_message(size_t length) {
   int fd = s_session.feedMemorySent ? -1 : s_session.feedMemory;
   if (!send_message(s_session.worker.socket, ContinueCommand{s_session.slot, (uint32_t)length},
@@ -167,6 +166,9 @@ bool send_batch_message(size_t length) {
   return true;
 }
 
+// Sends what is batched without waiting for its answer: the interpreter reads the next batch
+// while the add-on reads the document on. The answer to the batch before is collected first,
+// which frees the slot that is filled next.
 int send_batch() {
   if (s_session.batched == 0) return 0;
   if (int code = collect_batch(); code != 0 || s_session.finished) return code;

@@ -37,9 +37,12 @@ struct PageShape {
 };
 
 SharedBlock s_blocks[kMaxBlocks];
-// The last block freed, kept for the next allocation of the same length: Ghostscript closes and
-// reopens its device while it starts, and fresh memory costs a page fault per page.
+// The last block freed, kept for the next allocation of about its length: Ghostscript closes
+// and reopens its device while it starts, a document's page replaces the first one at the
+// same resolution (a landscape page has a few bytes less than the portrait one), and fresh
+// memory costs a page fault per page. A block is taken for at most this much more than asked.
 SharedBlock s_spare = {nullptr, 0, -1};
+constexpr size_t kMostSpareExcessShift = 3;  // an eighth
 // Only the first display device that opens is the adapter's; a document that opens another
 // gets memory and answers, but no messages.
 void* s_device = nullptr;
@@ -105,7 +108,8 @@ bool new_block(size_t length, SharedBlock* block) {
 void* allocate_shared(void*, void*, size_t length) {
   SharedBlock* slot = free_slot();
   if (slot == nullptr) return nullptr;
-  if (s_spare.address != nullptr && s_spare.length == length) {
+  if (s_spare.address != nullptr && s_spare.length >= length &&
+      s_spare.length - length <= length >> kMostSpareExcessShift) {
     *slot = s_spare;
     s_spare = SharedBlock{nullptr, 0, -1};
   } else if (!new_block(length, slot)) {
