@@ -12,11 +12,13 @@ namespace {
 // The add-on's switch for its warm interpreters, as its manual gives it.
 constexpr char kTemplatesVariable[] = "ORVENT_GS_TEMPLATES";
 
-// One picture of one document: a warm interpreter kept for later conversions would serve
-// none, and keeping one costs its fork and its end. A choice the user made stands.
+// One picture of one document, or one document identified: a warm interpreter kept for later
+// conversions would serve none, and keeping one costs its fork and its end. A choice the user
+// made stands.
 void want_templates_only_for_more_than_one(const Options& options) {
-  if (options.action == Action::kTranslate && !options.allPages)
-    setenv(kTemplatesVariable, "0", 0);
+  bool one = (options.action == Action::kTranslate && !options.allPages) ||
+             options.action == Action::kIdentify;
+  if (one) setenv(kTemplatesVariable, "0", 0);
 }
 
 int run(const TranslatorImage& image, const std::string& addOnPath, const Options& options) {
