@@ -54,6 +54,7 @@ struct Session {
   int feedMemory = -1;          // the memory batches are made in
   bool feedMemorySent = false;  // the interpreter has it
   uint32_t slot = 0;            // the slot being filled
+  size_t slotUsed[kFeedSlots] = {};  // how much of each slot this document wrote
 };
 
 Session s_session;
@@ -191,6 +192,8 @@ class InterpreterSink : public DocumentSink {
       size_t taken = length < room ? length : room;
       memcpy(feed_slot(s_session.slot) + s_session.batched, bytes, taken);
       s_session.batched += taken;
+      size_t& used = s_session.slotUsed[s_session.slot];
+      if (s_session.batched > used) used = s_session.batched;
       bytes += taken;
       length -= taken;
       if (s_session.batched == kBatch)
@@ -222,6 +225,14 @@ int fail(int code) {
   return code;
 }
 
+// The next interpreter maps the same memory: nothing of this document may be there for it.
+void forget_document_bytes() {
+  for (uint32_t slot = 0; slot < kFeedSlots; slot++) {
+    memset(feed_slot(slot), 0, s_session.slotUsed[slot]);
+    s_session.slotUsed[slot] = 0;
+  }
+}
+
 void release() {
   if (worker_running()) kill_worker(&s_session.worker);
   // A worker that was stopped, or that ended quickly, did not say that its device closed.
@@ -237,6 +248,7 @@ void release() {
   s_session.batched = 0;
   s_session.feedMemorySent = false;
   s_session.slot = 0;
+  forget_document_bytes();
   s_session.failure = 0;
 }
 
