@@ -7,9 +7,9 @@
 # figure that comes of the order alone can be seen. Each side is timed as a
 # whole process tree by bench/tree-time (every conversion and every interpreter worker waited
 # for to its end; CPU and peak resident set of the whole tree). The commands of a round run
-# one right after the other, each first in turn, $ORVENT_BENCH_RUNS pairs (5 unless set), each run
-# into a fresh directory; figures are medians with their spread (lowest and highest), and a
-# ratio is the median of the pairs' ratios. Each document is taken $ORVENT_BENCH_COPIES times
+# one right after the other, each first in turn, $ORVENT_BENCH_RUNS rounds (5 unless set),
+# each run into a fresh directory; figures are medians with their spread (lowest and
+# highest), and a ratio is the median of the rounds' ratios. Each document is taken $ORVENT_BENCH_COPIES times
 # (5 unless set), under names of its own, so that a batch holds more files than there are
 # cores, as a batch worth running in parallel does. The pictures of -j 1 and of the loop are
 # compared in size; where they differ, the work was not the same, and a line says so.
@@ -97,7 +97,7 @@ sizes_of() {
 run_rounds "$runs" translate_one gs_one
 run_rounds "$runs" translate_all gs_all gs_largest
 
-echo "batch: ${#documents[@]} documents to PNG, $cores cores (N = $cores); $runs pairs each; anti-aliasing: $antialias_label"
+echo "batch: ${#documents[@]} documents to PNG, $cores cores (N = $cores); $runs rounds each; anti-aliasing: $antialias_label"
 echo "whole process trees: medians [lowest, highest]"
 printf '%-44s %8s %-18s %8s %10s\n' command "wall s" "(spread)" "cpu s" "peak MiB"
 row() {

@@ -11,8 +11,6 @@ namespace gsdll {
 
 namespace {
 
-constexpr size_t kFeedLength = (size_t)kFeedSlots * kMaxData;
-
 struct FeedMemory {
   int fd = -1;
   char* bytes = nullptr;

@@ -49,6 +49,13 @@ inline double limit_value(const Limit& limit) {
   return limit.byDefault;
 }
 
+// Whether a picture of this size may be made: the renderer asks before a box is rendered, and
+// the worker before its device takes memory for a page.
+inline bool within_picture_limit(double width, double height) {
+  return width <= kLongestSide && height <= kLongestSide &&
+         width * height <= limit_value(kPictureLimit);
+}
+
 inline constexpr double kMebibyte = 1024.0 * 1024.0;
 
 }  // namespace gsdll

@@ -54,7 +54,6 @@ struct BeginCommand {
 // kMaxData bytes: the adapter fills one while the interpreter reads the other, and a slot is
 // filled again only once the command that named it was answered. The memory, sealed at its
 // length, comes with the first such command to each interpreter.
-constexpr uint32_t kFeedSlots = 2;
 struct ContinueCommand {
   static constexpr MessageType kType = MessageType::kContinue;
   uint32_t slot;
@@ -123,6 +122,9 @@ struct PageRefusedReport {
 
 // The most data one message carries: documents go in pieces of this size.
 constexpr uint32_t kMaxData = 1 << 20;
+// The feed memory: its slots, of kMaxData bytes each.
+constexpr uint32_t kFeedSlots = 2;
+constexpr size_t kFeedLength = (size_t)kFeedSlots * kMaxData;
 // The largest of the structs, with room to spare.
 constexpr uint32_t kMaxBody = 64;
 

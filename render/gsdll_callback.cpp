@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "gsdll/gsdll.h"
+#include "gsdll/limits.h"
 #include "render/conversion_message.h"
 #include "render/conversion_state.h"
 #include "render/picture_limit.h"
@@ -51,7 +52,7 @@ void take_page(ConversionState* state) {
 // one that cannot be had now is tried again, and told, when the page is in.
 void prepare_canvas(ConversionState* state) {
   if (state->quiet || state->g_w <= 0 || state->g_h <= 0 ||
-      !within_picture_limit(state->g_w, state->g_h))
+      !gsdll::within_picture_limit(state->g_w, state->g_h))
     return;
   state->canvas.Prepare(BRect(0, 0, state->g_w - 1, state->g_h - 1));
 }

@@ -7,9 +7,6 @@
 // How a conversion over the limit fails.
 constexpr status_t kPictureTooLarge = B_BUFFER_OVERFLOW;
 
-// Whether a picture of this size may be made; says nothing.
-bool within_picture_limit(double width, double height);
-
 // B_OK, or kPictureTooLarge after a one-line message that names the limit.
 status_t check_picture_size(double width, double height);
 

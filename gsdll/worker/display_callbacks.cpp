@@ -157,10 +157,7 @@ int device_closed(void*, void* device) {
 
 // A page larger than the largest picture is refused before its memory is asked for.
 int device_resizing(void*, void*, int width, int height, int, unsigned int) {
-  double limit = gsdll::limit_value(gsdll::kPictureLimit);
-  if (width <= gsdll::kLongestSide && height <= gsdll::kLongestSide &&
-      (double)width * (double)height <= limit)
-    return 0;
+  if (gsdll::within_picture_limit(width, height)) return 0;
   if (telling_events()) send(gsdll::PageRefusedReport{width, height});
   return gs_error_limitcheck;
 }

@@ -36,8 +36,6 @@ constexpr char kDrawPdf[] = "runpdfpagerange dopdfpages runpdfend\n";
 // What the first step may say before its count.
 constexpr size_t kMostCaptured = 64 * 1024;
 
-constexpr size_t kFeedLength = (size_t)gsdll::kFeedSlots * gsdll::kMaxData;
-
 // The adapter's feed memory, read-only, once it came.
 const char* s_feed = nullptr;
 
@@ -110,11 +108,11 @@ bool take_feed_memory(gsdll::Message* message) {
   if (fd < 0) return s_feed != nullptr;
   struct stat status;
   void* bytes = MAP_FAILED;
-  if (fstat(fd, &status) == 0 && status.st_size == (off_t)kFeedLength)
-    bytes = mmap(nullptr, kFeedLength, PROT_READ, MAP_SHARED, fd, 0);
+  if (fstat(fd, &status) == 0 && status.st_size == (off_t)gsdll::kFeedLength)
+    bytes = mmap(nullptr, gsdll::kFeedLength, PROT_READ, MAP_SHARED, fd, 0);
   close(fd);
   if (bytes == MAP_FAILED) return false;
-  if (s_feed != nullptr) munmap(const_cast<char*>(s_feed), kFeedLength);
+  if (s_feed != nullptr) munmap(const_cast<char*>(s_feed), gsdll::kFeedLength);
   s_feed = static_cast<const char*>(bytes);
   return true;
 }

@@ -12,25 +12,23 @@
 
 namespace {
 
-constexpr size_t kLength = (size_t)gsdll::kFeedSlots * gsdll::kMaxData;
-
 TEST(FeedMemoryTest, IsOneSealedMemoryThatAnInterpreterCanReadButNotWrite) {
   int fd = gsdll::feed_memory_descriptor();
   ASSERT_GE(fd, 0);
   EXPECT_EQ(gsdll::feed_memory_descriptor(), fd);
   struct stat status;
   ASSERT_EQ(fstat(fd, &status), 0);
-  EXPECT_EQ((size_t)status.st_size, kLength);
+  EXPECT_EQ((size_t)status.st_size, gsdll::kFeedLength);
   EXPECT_NE(ftruncate(fd, 0), 0);
 
   // What the adapter puts in a slot is what a reader of the descriptor sees there.
   memcpy(gsdll::feed_slot(1), "%!PS", 4);
-  void* reader = mmap(nullptr, kLength, PROT_READ, MAP_SHARED, fd, 0);
+  void* reader = mmap(nullptr, gsdll::kFeedLength, PROT_READ, MAP_SHARED, fd, 0);
   ASSERT_NE(reader, MAP_FAILED);
   EXPECT_EQ(memcmp(static_cast<char*>(reader) + gsdll::kMaxData, "%!PS", 4), 0);
-  munmap(reader, kLength);
+  munmap(reader, gsdll::kFeedLength);
 
-  EXPECT_EQ(mmap(nullptr, kLength, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0), MAP_FAILED);
+  EXPECT_EQ(mmap(nullptr, gsdll::kFeedLength, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0), MAP_FAILED);
   EXPECT_EQ(write(fd, "x", 1), -1);
 }
 
