@@ -1,7 +1,5 @@
 #include "render/canvas.h"
 
-#include <unistd.h>
-
 #include <new>
 
 status_t Canvas::Create(BRect frame) {
@@ -15,17 +13,6 @@ status_t Canvas::Create(BRect frame) {
   }
   fBitmap->Lock();
   fBitmap->AddChild(fView);
-  return B_OK;
-}
-
-status_t Canvas::Prepare(BRect frame) {
-  if (fBitmap != nullptr && fView != nullptr && fBitmap->Bounds() == frame) return B_OK;
-  if (status_t status = Create(frame); status != B_OK) return status;
-  // A write to each page of the zeroed memory, which keeps it zero.
-  volatile uint8* bits = static_cast<uint8*>(fBitmap->Bits());
-  size_t length = (size_t)fBitmap->BitsLength();
-  size_t page = (size_t)sysconf(_SC_PAGESIZE);
-  for (size_t offset = 0; offset < length; offset += page) bits[offset] = 0;
   return B_OK;
 }
 

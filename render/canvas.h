@@ -1,5 +1,5 @@
-// The picture of a conversion: an off-screen bitmap the size of the device's page, and the
-// view the device is drawn into. The bitmap stays locked from its creation to its deletion.
+// An off-screen bitmap that a band of the device's page is drawn into, and the view it is
+// drawn through. The bitmap stays locked from its creation to its deletion.
 #ifndef ORVENT_RENDER_CANVAS_H
 #define ORVENT_RENDER_CANVAS_H
 
@@ -17,9 +17,6 @@ class Canvas {
   // A bitmap on `frame` with the view attached; B_NO_MEMORY or the bitmap's status when it
   // cannot be had, and then nothing is left.
   status_t Create(BRect frame);
-  // The same, kept if the canvas is on `frame` already with its view, and with its memory
-  // in place: made while the interpreter still draws, the page's copy then costs no faults.
-  status_t Prepare(BRect frame);
   PSView* View() const { return fView; }
   // Detaches and deletes the view; the bitmap stays.
   void DropView();

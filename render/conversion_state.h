@@ -7,7 +7,7 @@
 #include <DataIO.h>
 #include <Rect.h>
 
-#include "render/canvas.h"
+#include "render/ps_view.h"
 #include "render/interpreter_output.h"
 
 // What kind of document the source holds, from its first bytes.
@@ -21,8 +21,8 @@ struct ConversionState {
   BRect g_frame{0, 0, -1, -1};  // the picture frame once the page is in
   float g_by = 0;  // lower and upper y of the bounding box last parsed
   float g_ty = 0;
-  PSView* g_view = nullptr;  // only while the page is copied
-  bool g_drawn = false;      // the page asked for has reached the bitmap
+  PSView* g_view = nullptr;  // only while the picture is written
+  bool g_drawn = false;      // the page asked for is in
   bool pageDue = false;      // the page asked for is finished, and is to be taken
   char* Device = nullptr;    // the device handle last reported
 
@@ -38,7 +38,6 @@ struct ConversionState {
   bool stoppedAtPage = false;  // the page asked for was in, and the rest was not run
   bool ranToEnd = false;       // the whole document ran without an error
   int32 stdinRequests = 0;
-  Canvas canvas;               // the picture, made when the page is in
   status_t drawStatus = B_OK;  // why the page could not be taken, if it could not
   InterpreterOutput output;   // what the interpreter said
 };

@@ -3,11 +3,9 @@
 #include <stdio.h>
 
 #include "gsdll/gsdll.h"
-#include "gsdll/limits.h"
 #include "render/conversion_message.h"
 #include "render/conversion_state.h"
 #include "render/picture_limit.h"
-#include "render/ps_view.h"
 
 namespace {
 
@@ -15,8 +13,8 @@ namespace {
 constexpr char kStdinLine = '\r';
 constexpr int kEnoughPages = 1;
 
-// The page is in: the device, at the size it has now, is copied into a bitmap of that size.
-// The page of a document whose larger page was refused is not the document's.
+// The page is in: it stays in the device, at the size it has now, until it is written. The
+// page of a document whose larger page was refused is not the document's.
 void take_page(ConversionState* state) {
   state->g_drawn = true;
   if (state->refusedWidth > 0) {
@@ -34,33 +32,12 @@ void take_page(ConversionState* state) {
     return;
   }
   state->g_frame = BRect(0, 0, state->g_w - 1, state->g_h - 1);
-  if (status_t status = state->canvas.Prepare(state->g_frame); status != B_OK) {
-    tell(*state, "Couldn't create a bitmap of %ld by %ld pixels", (long)state->g_w,
-         (long)state->g_h);
-    state->drawStatus = status < 0 ? status : B_ERROR;
-    return;
-  }
-  state->g_view = state->canvas.View();
-  state->g_view->Invalidate();
-  state->g_view->Draw(state->g_frame);
-  state->g_view->Sync();
-  state->canvas.DropView();
-  state->g_view = nullptr;
-}
-
-// The page's bitmap is made as soon as the device has its size, while the interpreter draws;
-// one that cannot be had now is tried again, and told, when the page is in.
-void prepare_canvas(ConversionState* state) {
-  if (state->quiet || state->g_w <= 0 || state->g_h <= 0 ||
-      !gsdll::within_picture_limit(state->g_w, state->g_h))
-    return;
-  state->canvas.Prepare(BRect(0, 0, state->g_w - 1, state->g_h - 1));
 }
 
 // A finished page: the one asked for is due, and then no later one is wanted. A PostScript
 // document shows its pages in turn; the PDF reader runs the page asked for alone. It is
-// taken once the call returns: its memory stays readable, and the interpreter, told that
-// enough pages came, is let go meanwhile rather than after the copy.
+// taken once the call returns: its memory stays readable until the picture is written, and
+// the interpreter, told that enough pages came, is let go meanwhile.
 int page_finished(ConversionState* state) {
   if (state == nullptr || !state->feeding || state->g_drawn || state->pageDue) return 0;
   state->pagesSeen++;
@@ -117,7 +94,6 @@ int gsdll_callback(int message, char* str, unsigned long count) {
       if (state != nullptr) {
         state->g_w = (int32)(count & 0xFFFF);
         state->g_h = (int32)((count >> 16) & 0xFFFF);
-        prepare_canvas(state);
       }
       return 0;
     case GSDLL_POLL:

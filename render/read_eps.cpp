@@ -5,8 +5,6 @@
 
 #include <cmath>
 
-#include <Bitmap.h>
-
 #include "gsdll/limits.h"
 #include "render/conversion_message.h"
 #include "render/device_arguments.h"
@@ -16,9 +14,9 @@
 #include "render/gsdll_callback.h"
 #include "render/interpreter_lock.h"
 #include "render/picture_limit.h"
+#include "render/picture_stream.h"
 #include "render/render_request.h"
 #include "settings/settings_store.h"
-#include "translator/bitmap_header.h"
 
 namespace {
 
@@ -29,10 +27,15 @@ constexpr char kPdfMagic[4] = {'%', 'P', 'D', 'F'};
 constexpr status_t kUnreadableDocument = B_ILLEGAL_DATA;
 constexpr status_t kNoSuchPage = B_BAD_INDEX;
 
-// Ends the interpreter instance on every way out once it has started.
+// Ends the interpreter instance on every way out once it has started. It outlives the run
+// over the document: the page is written from the instance's device before it ends.
 class RunningInstance {
  public:
+  RunningInstance() = default;
+  RunningInstance(const RunningInstance&) = delete;
+  RunningInstance& operator=(const RunningInstance&) = delete;
   ~RunningInstance() { End(); }
+  void Started() { fRunning = true; }
   void End() {
     if (!fRunning) return;
     fRunning = false;
@@ -40,7 +43,7 @@ class RunningInstance {
   }
 
  private:
-  bool fRunning = true;
+  bool fRunning = false;
 };
 
 // The callback serves this conversion while it is in scope.
@@ -149,8 +152,11 @@ status_t missing_page(ConversionState* state) {
   return kNoSuchPage;
 }
 
-// One run of the interpreter over the document: the page asked for lands in the canvas.
-status_t render_page(ConversionState* state, const Geometry& geometry) {
+// One run of the interpreter over the document, in an instance of its own that is left
+// running: the page asked for is then in its device.
+status_t render_page(ConversionState* state, const Geometry& geometry,
+                     RunningInstance* instance) {
+  instance->End();
   int32 resample, text_only;
   {
     BAutolock settings(g_settings_lock);
@@ -168,13 +174,12 @@ status_t render_page(ConversionState* state, const Geometry& geometry) {
   state->refusedWidth = state->refusedHeight = 0;
   state->drawStatus = B_OK;
   state->output.Clear();
-  state->canvas.Release();
   int result = s_gsdll_init(gsdll_callback, nullptr, kLibraryArgumentCount, arguments.argv);
   if (result != 0) {
     tell(*state, "Can't initialize GhostScript! (err = %ld)", (long)result);
     return B_ERROR;
   }
-  RunningInstance instance;
+  instance->Started();
   if (state->g_h == 0 || state->g_w == 0) {
     tell(*state, "Couldn't find image size");
     return B_ERROR;
@@ -193,54 +198,14 @@ status_t render_page(ConversionState* state, const Geometry& geometry) {
     status = feed_result(code, state);
   }
   if (status == B_OK) take_unshown_page(state);
-  instance.End();
   state->ranToEnd = status == B_OK && !state->stoppedAtPage;
   state->feeding = false;
+  if (status == B_OK) status = state->drawStatus;
+  // Only a page that is in is still wanted from the device; else the instance goes first,
+  // and what it says on its way is heard before the reason is told.
+  if (status != B_OK || !state->g_drawn) instance->End();
   if (status != B_OK) return status;
-  if (state->drawStatus != B_OK) return state->drawStatus;
   return state->g_drawn ? B_OK : missing_page(state);
-}
-
-// A whole pixel at a time, which the compiler turns into wide stores.
-void make_opaque(BBitmap* bitmap) {
-  const uint8 opaque[4] = {0, 0, 0, 255};
-  uint32 alpha;
-  memcpy(&alpha, opaque, sizeof(alpha));
-  uint32* pixels = static_cast<uint32*>(bitmap->Bits());
-  size_t count = (size_t)bitmap->Width() * (size_t)bitmap->Height();
-  for (size_t i = 0; i < count; i++) pixels[i] |= alpha;
-}
-
-// A write that fails, or takes fewer bytes than it was given, fails the conversion.
-status_t written(ssize_t result, size_t size, const char* what) {
-  if (result >= 0 && (size_t)result == size) return B_OK;
-  status_t status = result < 0 ? (status_t)result : B_ERROR;
-  fprintf(stderr, "Orvent: Write (%s) returns %ld\n", what, (long)result);
-  return status;
-}
-
-status_t write_bitmap_stream(BPositionIO* destination, BBitmap* bitmap, BRect frame) {
-  uint32 width = (uint32)bitmap->Width(), height = (uint32)bitmap->Height();
-  TranslatorBitmap header;
-  header.magic = B_TRANSLATOR_BITMAP;
-  header.bounds = frame;
-  header.rowBytes = 4 * width;
-  header.colors = B_RGB32;
-  header.dataSize = 4 * width * height;
-  uint32 dataSize = header.dataSize;
-  bitmap_header_to_stream(&header);
-
-  status_t status = destination->SetSize(kBitmapHeaderSize + (off_t)dataSize);
-  if (status < 0) {
-    // The prefix is the one this message has always had; hosts match it.
-    fprintf(stderr, "Zivorud: SetSize returns %ld\n", (long)status);
-    return status;
-  }
-  if (status = written(destination->Write(&header, kBitmapHeaderSize), kBitmapHeaderSize,
-                       "header");
-      status != B_OK)
-    return status;
-  return written(destination->Write(bitmap->Bits(), dataSize), dataSize, "data");
 }
 
 // The pages the document has, where that can be told: a PDF says; a PostScript document's
@@ -255,9 +220,10 @@ int32 known_page_count(const ConversionState& state, const DocumentHeader& heade
 
 // The resolution that fits the document's own page into the request's rectangle: its size at
 // one pixel a point, from a first rendering.
-status_t fit_page(ConversionState* state, const RenderRequest& request, Geometry* geometry) {
+status_t fit_page(ConversionState* state, const RenderRequest& request, Geometry* geometry,
+                  RunningInstance* instance) {
   Geometry measure = {nullptr, kDefaultResolution};
-  if (status_t status = render_page(state, measure); status != B_OK) return status;
+  if (status_t status = render_page(state, measure, instance); status != B_OK) return status;
   geometry->resolution = fitted_resolution(request, state->g_w, state->g_h);
   return B_OK;
 }
@@ -273,6 +239,7 @@ status_t render(ConversionState* state, BMessage* extension) {
     header = scan_document_header(state);
   }
   Geometry geometry = {header.hasBox ? &header.box : nullptr, request.resolution};
+  RunningInstance instance;
   if (header.hasBox) {
     if (request.fit)
       geometry.resolution = fitted_resolution(request, header.box.urx - header.box.llx,
@@ -280,19 +247,17 @@ status_t render(ConversionState* state, BMessage* extension) {
     if (status_t status = check_box(*state, header.box, geometry.resolution); status != B_OK)
       return status;
   } else if (request.fit) {
-    if (status_t status = fit_page(state, request, &geometry); status != B_OK) {
+    if (status_t status = fit_page(state, request, &geometry, &instance); status != B_OK) {
       tell_page_count(extension, known_page_count(*state, header));
       return status;
     }
   }
   bool measured = !header.hasBox && request.fit && geometry.resolution == kDefaultResolution;
-  status_t status = measured ? B_OK : render_page(state, geometry);
+  status_t status = measured ? B_OK : render_page(state, geometry, &instance);
   // Also when the page is not there: the host learns how many there are.
   tell_page_count(extension, known_page_count(*state, header));
   if (status != B_OK) return status;
-  BBitmap* bitmap = state->canvas.Bitmap();
-  make_opaque(bitmap);
-  return write_bitmap_stream(state->g_out, bitmap, state->g_frame);
+  return write_picture_stream(state);
 }
 
 }  // namespace
@@ -310,7 +275,8 @@ int32 count_document_pages(BPositionIO* source) {
   // Asked for a page no document has, the interpreter tells the count and draws nothing.
   state.page = INT32_MAX;
   ServedConversion served(&state);
-  render_page(&state, {nullptr, kDefaultResolution});
+  RunningInstance instance;
+  render_page(&state, {nullptr, kDefaultResolution}, &instance);
   return state.documentPages;
 }
 

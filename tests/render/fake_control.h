@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <stdio.h>
+
 #include <string>
 
 #include "render/gs_binding.h"
@@ -33,6 +35,29 @@ struct FakeControl {
     uint32_t length = 0;
     const char* bytes = fed(&length);
     return std::string(bytes, length);
+  }
+
+  // The rectangle the draws cover, "LEFT TOP RIGHT BOTTOM", when they are bands of the same
+  // columns, each beginning on the row after the last; how they went otherwise.
+  std::string Drawn(int* bands = nullptr) const {
+    std::string text = log(), covered;
+    int count = 0;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (size_t at = 0; (at = text.find("draw ", at)) != std::string::npos; at++) {
+      if (at > 0 && text[at - 1] != '\n') continue;
+      double l, t, r, b;
+      if (sscanf(text.c_str() + at, "draw %lf %lf %lf %lf", &l, &t, &r, &b) != 4) return "?";
+      if (count > 0 && (l != left || r != right || t != bottom + 1))
+        return "band " + std::to_string(count) + " out of place: " +
+               text.substr(at, text.find('\n', at) - at);
+      if (count++ == 0) left = l, top = t, right = r;
+      bottom = b;
+    }
+    if (bands != nullptr) *bands = count;
+    if (count == 0) return "nothing";
+    char line[96];
+    snprintf(line, sizeof(line), "%g %g %g %g", left, top, right, bottom);
+    return line;
   }
 
   int Count(const std::string& line) const {

@@ -87,7 +87,7 @@ TEST_F(RenderTest, TheBoxBecomesThePageAndThePageThePicture) {
       SCOPED_TRACE(testing::Message() << x << "," << y);
       EXPECT_EQ(orvent_test::pixel_at(c.out, 100, x, y), device_pixel(x, y));
     }
-  EXPECT_EQ(fake.Count("draw 0 0 99 199"), 1);
+  EXPECT_EQ(fake.Drawn(), "0 0 99 199");
   EXPECT_EQ(g_conversion, nullptr);
 }
 
@@ -152,7 +152,7 @@ TEST_F(RenderTest, ThePageAskedForIsTakenAndEndsTheDocument) {
   ASSERT_EQ(c.status, B_OK) << c.err;
   EXPECT_EQ(FirstLine(), "/FirstPage 2 def /LastPage 2 def");
   EXPECT_EQ(c.out.substr(0, 32), header_for(20, 30));
-  EXPECT_EQ(fake.Count("draw 0 0 19 29"), 1);
+  EXPECT_EQ(fake.Drawn(), "0 0 19 29");
   EXPECT_EQ(fake.Count("page taken as the last"), 1);
   EXPECT_EQ(told_count(extension), -2);  // no count was given, and the rest did not run
 }
@@ -198,13 +198,24 @@ TEST_F(RenderTest, ThePageCountIsToldWhereItCanBe) {
   }
 }
 
-TEST_F(RenderTest, OnlyThePageAskedForReachesTheBitmap) {
+// The page is written from the device a band of rows at a time, each under the device's lock,
+// and every pixel of it once.
+TEST_F(RenderTest, OnlyThePageAskedForIsWrittenBandByBandUnderTheLock) {
   fake.configure(nullptr, nullptr, "sync,page,page,sync");
-  ASSERT_EQ(Convert("%!PS\n").status, B_OK);
-  EXPECT_EQ(fake.Count("draw 0 0 611 791"), 1);
-  EXPECT_EQ(fake.Count("lock 1"), 1);
-  EXPECT_EQ(fake.Count("lock 0"), 1);
+  Conversion c = Convert("%!PS\n");
+  ASSERT_EQ(c.status, B_OK);
+  int bands = 0;
+  EXPECT_EQ(fake.Drawn(&bands), "0 0 611 791");
+  EXPECT_GT(bands, 1);
+  EXPECT_EQ(fake.Count("lock 1"), bands);
+  EXPECT_EQ(fake.Count("lock 0"), bands);
   EXPECT_EQ(fake.Count("page taken as the last"), 1);
+  ASSERT_EQ(c.out.size(), 32u + 612 * 792 * 4);
+  for (int y : {0, 106, 107, 500, 790, 791})
+    for (int x : {0, 611}) {
+      SCOPED_TRACE(testing::Message() << x << "," << y);
+      EXPECT_EQ(orvent_test::pixel_at(c.out, 612, x, y), device_pixel(x, y));
+    }
 }
 
 TEST_F(RenderTest, StdinGetsOneCarriageReturnThenTheEndAndUnknownMessagesAreOnlyReported) {
@@ -214,7 +225,7 @@ TEST_F(RenderTest, StdinGetsOneCarriageReturnThenTheEndAndUnknownMessagesAreOnly
   EXPECT_EQ(fake.Count("stdin answered 1: 13 "), 1);
   EXPECT_EQ(fake.Count("stdin answered 0: "), 1);
   EXPECT_EQ(c.stdout, "Orvent: Callback: Unknown message 8\n");
-  EXPECT_EQ(fake.Count("draw 0 0 611 791"), 1);
+  EXPECT_EQ(fake.Drawn(), "0 0 611 791");
 }
 
 // An error before the page fails the conversion in the interpreter's words; one after it
@@ -355,26 +366,53 @@ TEST_F(RenderTest, ThePictureIsScaledToFitTheRectangleKeepingItsAspect) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
-// The bitmap is made when the page is in; when its memory cannot be had the conversion ends
-// cleanly and writes nothing.
-void convert_without_memory(FakeControl& fake) {
+// A destination that keeps only how much it was given and the last pixel row's last pixel.
+class CountingSink : public BPositionIO {
+ public:
+  ssize_t ReadAt(off_t, void*, size_t) override { return B_NOT_ALLOWED; }
+  ssize_t WriteAt(off_t position, const void* buffer, size_t size) override {
+    if (position != fTaken) return B_ERROR;
+    fTaken += (off_t)size;
+    if (size >= 4) memcpy(&fLastPixel, static_cast<const char*>(buffer) + size - 4, 4);
+    return (ssize_t)size;
+  }
+  off_t Seek(off_t position, uint32 mode) override {
+    if (mode == SEEK_SET) fPosition = position;
+    return fPosition;
+  }
+  off_t Position() const override { return fPosition; }
+  ssize_t Write(const void* buffer, size_t size) override {
+    ssize_t result = WriteAt(fPosition, buffer, size);
+    if (result > 0) fPosition += result;
+    return result;
+  }
+  status_t SetSize(off_t) override { return B_OK; }
+  off_t fTaken = 0;
+  off_t fPosition = 0;
+  uint32_t fLastPixel = 0;
+};
+
+// The page goes from the device to the destination a band at a time: a picture of 1.6 GB
+// converts in an address space of 1 GiB.
+void convert_in_little_memory(FakeControl& fake) {
   setenv("ORVENT_MAX_PIXELS", "1000000000", 1);
   fake.configure(nullptr, nullptr, "size=20000x20000,page");
   struct rlimit limit;
   limit.rlim_cur = limit.rlim_max = 1u << 30;
   setrlimit(RLIMIT_AS, &limit);
-  BMallocIO source, out;
+  BMallocIO source;
   source.Write("%!PS\n", 5);
+  CountingSink out;
   status_t status = ReadEPS(&source, &out);
-  bool clean = status == B_NO_MEMORY && out.BufferLength() == 0 && g_conversion == nullptr &&
-               fake.Count("exit") == 1;
-  if (!clean) fprintf(stderr, "status %d, %zu bytes written\n", (int)status, out.BufferLength());
-  _exit(clean ? 0 : 1);
+  uint32_t last = (fake_device_pixel(19999, 19999) & 0x00FFFFFF) | 0xFF000000u;
+  bool whole = status == B_OK && out.fTaken == 32 + (off_t)20000 * 20000 * 4 &&
+               out.fLastPixel == last && g_conversion == nullptr && fake.Count("exit") == 1;
+  if (!whole) fprintf(stderr, "status %d, %lld bytes written\n", (int)status, (long long)out.fTaken);
+  _exit(whole ? 0 : 1);
 }
 
-TEST_F(RenderTest, ABitmapThatCannotBeHadEndsCleanly) {
-  EXPECT_EXIT(convert_without_memory(fake), testing::ExitedWithCode(0),
-              "^Orvent: Couldn't create a bitmap of 20000 by 20000 pixels\n$");
+TEST_F(RenderTest, APictureOfAnySizeNeedsNoMemoryOfItsSize) {
+  EXPECT_EXIT(convert_in_little_memory(fake), testing::ExitedWithCode(0), "^$");
 }
 #endif
 
