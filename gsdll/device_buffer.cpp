@@ -40,14 +40,15 @@ bool sealed_length(int fd, uint64_t* length) {
   return true;
 }
 
-bool page_fits(const SizeReport& size, uint64_t fileLength) {
+// Where the described page ends in the file; 0 when it does not lie inside it.
+uint64_t page_end(const SizeReport& size, uint64_t fileLength) {
   if (size.width < 1 || size.height < 1 || size.width > kMaxSide || size.height > kMaxSide)
-    return false;
-  if ((int64_t)size.bytesPerRow < (int64_t)size.width * kBytesPerPixel) return false;
-  if (size.length != fileLength || size.offset > fileLength) return false;
+    return 0;
+  if ((int64_t)size.bytesPerRow < (int64_t)size.width * kBytesPerPixel) return 0;
+  if (size.length != fileLength || size.offset > fileLength) return 0;
   uint64_t needed = (uint64_t)size.bytesPerRow * (uint64_t)(size.height - 1) +
                     (uint64_t)size.width * kBytesPerPixel;
-  return needed <= fileLength - size.offset;
+  return needed <= fileLength - size.offset ? size.offset + needed : 0;
 }
 
 }  // namespace
@@ -63,14 +64,15 @@ int unlock_device() { return pthread_mutex_unlock(&s_lock); }
 bool map_device_pixels(int fd, const SizeReport& size) {
   lock_device();
   drop_mapping();
-  uint64_t fileLength = 0;
+  uint64_t fileLength = 0, end = 0;
   bool usable = fd >= 0 && size.format == kDisplayFormat && sealed_length(fd, &fileLength) &&
-                page_fits(size, fileLength);
-  // Its pages are all read when the device is drawn: in place at once, not a fault at a time.
-  void* mapping = usable ? mmap(nullptr, (size_t)fileLength, PROT_READ, MAP_SHARED | MAP_POPULATE,
-                                fd, 0)
-                         : MAP_FAILED;
+                (end = page_end(size, fileLength)) != 0;
+  void* mapping =
+      usable ? mmap(nullptr, (size_t)fileLength, PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
   if (mapping != MAP_FAILED) {
+    // The page is read whole when it is written: in place at once, not a fault at a time. The
+    // rest of the file is room the page may grow into, not yet memory, and is left so.
+    madvise(mapping, (size_t)end, MADV_POPULATE_READ);
     s_device.mapping = static_cast<const uint8_t*>(mapping);
     s_device.mappingLength = (size_t)fileLength;
     s_device.pixels = {s_device.mapping + size.offset, size.width, size.height, size.bytesPerRow};

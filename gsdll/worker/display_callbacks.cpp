@@ -24,6 +24,7 @@ constexpr int kBytesPerPixel = 4;
 struct SharedBlock {
   void* address;  // null for a free slot
   size_t length;
+  size_t used;    // the most asked of it so far: its pages in place, the rest not yet memory
   int fd;
 };
 
@@ -39,10 +40,13 @@ struct PageShape {
 SharedBlock s_blocks[kMaxBlocks];
 // The last block freed, kept for the next allocation of about its length: Ghostscript closes
 // and reopens its device while it starts, a document's page replaces the first one at the
-// same resolution (a landscape page has a few bytes less than the portrait one), and fresh
-// memory costs a page fault per page. A block is taken for at most this much more than asked.
-SharedBlock s_spare = {nullptr, 0, -1};
-constexpr size_t kMostSpareExcessShift = 3;  // an eighth
+// same resolution (a landscape page has a few bytes less than the portrait one, an A4 page a
+// few more than a letter one), and fresh memory is slow to take. A block is made an eighth
+// larger than asked, the excess not yet memory, and is taken again for a page it holds that
+// leaves at most a quarter of it unused.
+SharedBlock s_spare = {nullptr, 0, 0, -1};
+constexpr size_t kHeadroomShift = 3;    // an eighth
+constexpr size_t kMostUnusedShift = 2;  // a quarter
 // Only the first display device that opens is the adapter's; a document that opens another
 // gets memory and answers, but no messages.
 void* s_device = nullptr;
@@ -65,7 +69,22 @@ SharedBlock* free_slot() {
 void release_block(SharedBlock* block) {
   munmap(block->address, block->length);
   close(block->fd);
-  *block = SharedBlock{nullptr, 0, -1};
+  *block = SharedBlock{nullptr, 0, 0, -1};
+}
+
+size_t whole_pages(size_t length) {
+  size_t page = (size_t)sysconf(_SC_PAGESIZE);
+  return (length + page - 1) / page * page;
+}
+
+// The block's first `length` bytes in place at once rather than one fault at a time (where the
+// kernel cannot, they come as they are touched).
+void use_block(SharedBlock* block, size_t length) {
+  if (length <= block->used) return;
+  size_t from = whole_pages(block->used), to = whole_pages(length);
+  if (to > from)
+    madvise(static_cast<char*>(block->address) + from, to - from, MADV_POPULATE_WRITE);
+  block->used = length;
 }
 
 // The file-size limit keeps what a document writes small; page memory is a file too, and may
@@ -92,16 +111,17 @@ int new_memory_file(size_t length) {
   return -1;
 }
 
-// A new block, its pages in place at once rather than one fault at a time.
-bool new_block(size_t length, SharedBlock* block) {
+// A new block of `length` bytes of which the first `used` are in place.
+bool new_block(size_t length, size_t used, SharedBlock* block) {
   int fd = new_memory_file(length);
   if (fd < 0) return false;
-  void* address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
+  void* address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (address == MAP_FAILED) {
     close(fd);
     return false;
   }
-  *block = {address, length, fd};
+  *block = {address, length, 0, fd};
+  use_block(block, used);
   return true;
 }
 
@@ -109,11 +129,16 @@ void* allocate_shared(void*, void*, size_t length) {
   SharedBlock* slot = free_slot();
   if (slot == nullptr) return nullptr;
   if (s_spare.address != nullptr && s_spare.length >= length &&
-      s_spare.length - length <= length >> kMostSpareExcessShift) {
+      s_spare.length - length <= length >> kMostUnusedShift) {
     *slot = s_spare;
-    s_spare = SharedBlock{nullptr, 0, -1};
-  } else if (!new_block(length, slot)) {
-    return nullptr;
+    s_spare = SharedBlock{nullptr, 0, 0, -1};
+    use_block(slot, length);
+  } else {
+    // A page as large as the largest picture fits the file-size limit on page memory only
+    // without the headroom.
+    bool made = new_block(whole_pages(length + (length >> kHeadroomShift)), length, slot) ||
+                new_block(length, length, slot);
+    if (!made) return nullptr;
   }
   return slot->address;
 }
@@ -123,7 +148,7 @@ int free_shared(void*, void*, void* address) {
     if (address == nullptr || block.address != address) continue;
     if (s_spare.address != nullptr) release_block(&s_spare);
     s_spare = block;
-    block = SharedBlock{nullptr, 0, -1};
+    block = SharedBlock{nullptr, 0, 0, -1};
     return 0;
   }
   return 0;
@@ -202,17 +227,20 @@ display_callback s_callbacks = {
 // copy goes through a mapping, as writing the file would pass the file-size limit.
 bool take_own_block(SharedBlock* block) {
   SharedBlock own;
-  if (!new_block(block->length, &own)) return false;
-  memcpy(own.address, block->address, block->length);
+  if (!new_block(block->length, block->used, &own)) return false;
+  memcpy(own.address, block->address, block->used);
   munmap(own.address, own.length);
   void* address = mmap(block->address, block->length, PROT_READ | PROT_WRITE,
-                       MAP_SHARED | MAP_FIXED | MAP_POPULATE, own.fd, 0);
+                       MAP_SHARED | MAP_FIXED, own.fd, 0);
   if (address == MAP_FAILED) {
     close(own.fd);
     return false;
   }
   close(block->fd);
   block->fd = own.fd;
+  size_t used = block->used;
+  block->used = 0;
+  use_block(block, used);
   return true;
 }
 

@@ -345,6 +345,20 @@ TEST_F(InterpreterLifeTest, AConversionOverALimitFailsWithItsOwnStatus) {
   }
 }
 
+// A page as large as the picture limit allows is made, also where the limit on what the
+// interpreter may write leaves its page memory no room beyond the page.
+TEST_F(InterpreterLifeTest, APageAtThePictureLimitIsMade) {
+  setenv("ORVENT_MAX_PIXELS", "4000000", 1);
+  setenv("ORVENT_GS_TEMP_LIMIT", "1", 1);
+  auto [status, stream, err] =
+      render_telling("%!PS\n<< /PageSize [2000 2000] >> setpagedevice showpage\n");
+  unsetenv("ORVENT_MAX_PIXELS");
+  unsetenv("ORVENT_GS_TEMP_LIMIT");
+  EXPECT_EQ(status, B_OK);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(stream.size(), 32u + 2000u * 2000u * 4u);
+}
+
 // A limit that is not a positive number is said so, once, and the default holds.
 TEST_F(InterpreterLifeTest, ALimitThatIsNoNumberIsSaidSoAndTheDefaultHolds) {
   std::string path = corpus_file("ridt91.eps");
