@@ -18,7 +18,6 @@ namespace {
 
 // A device has one page buffer at a time; a few more slots serve documents that open more.
 constexpr int kMaxBlocks = 16;
-constexpr int kBytesPerPixel = 4;
 
 // Page memory, each block in a sealed memory file that the adapter maps.
 struct SharedBlock {
