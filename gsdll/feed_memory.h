@@ -8,8 +8,8 @@
 
 namespace gsdll {
 
-// The descriptor to hand an interpreter, -1 when no such memory can be had (documents then
-// go in the messages themselves).
+// The descriptor to hand an interpreter, -1 when no such memory can be had (no conversion
+// can start then: the adapter answers as for memory that ran out).
 int feed_memory_descriptor();
 
 // The slot's bytes, kMaxData of them; only once feed_memory_descriptor() gave one.

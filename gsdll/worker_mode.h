@@ -10,14 +10,14 @@ namespace gsdll {
 constexpr char kTemplateMode[] = "--template";
 constexpr char kSingleMode[] = "--single";
 
-// The directory the adapter made for the worker, in the worker's environment. The
-// interpreter's temporary directory (its TMPDIR, which it alone may read and write) is the
-// work directory inside it, made afresh for each conversion.
 // What a template's copies call themselves (as ps shows them): one forked ahead waits as a
 // spare until it is handed out and runs documents as a copy.
 constexpr char kSpareName[] = "orvent_gs_spare";
 constexpr char kCopyName[] = "orvent_gs_copy";
 
+// The directory the adapter made for the worker, in the worker's environment. The
+// interpreter's temporary directory (its TMPDIR, which it alone may read and write) is the
+// work directory inside it, made afresh for each conversion.
 constexpr char kWorkerDirVariable[] = "ORVENT_GS_WORKER_DIR";
 constexpr char kWorkDirLeaf[] = "/work";
 
