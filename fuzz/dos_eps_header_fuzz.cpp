@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "tools/translate/io/dos_eps_header.h"
-#include "tools/translate/io/section_stream.h"
+#include "io/dos_eps_header.h"
+#include "io/section_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   BMemoryIO source(static_cast<const void*>(data), size);

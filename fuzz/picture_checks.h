@@ -6,10 +6,10 @@
 #include <string.h>
 
 #include "fuzz/fuzz_check.h"
-#include "tools/translate/io/bitmap_image.h"
-#include "tools/translate/io/png_reader.h"
-#include "tools/translate/io/png_writer.h"
-#include "tools/translate/io/stream_picture.h"
+#include "io/bitmap_image.h"
+#include "io/png_reader.h"
+#include "io/png_writer.h"
+#include "io/stream_picture.h"
 
 inline void check_refusal(status_t status, const ReadProblem& problem) {
   FUZZ_CHECK(status < 0);

@@ -4,7 +4,7 @@
 #include <stdio.h>
 
 #include "fuzz/picture_checks.h"
-#include "tools/translate/io/ppm_reader.h"
+#include "io/ppm_reader.h"
 
 namespace {
 

@@ -54,6 +54,17 @@ void library_path(char path[256]) {
   strcat(path, kLibraryLeaf);
 }
 
+// The library goes when the add-on goes (or the host ends): the interpreters it keeps warm
+// end with it, not only with the host.
+struct LibraryRelease {
+  ~LibraryRelease() {
+    image_id image = libgs_image.exchange(0);
+    if (image <= 0) return;
+    for (const EntryPoint& entry : kEntryPoints) *entry.pointer = nullptr;
+    unload_add_on(image);
+  }
+} s_library_release;
+
 }  // namespace
 
 int init_lib() {

@@ -3,12 +3,14 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "gsdll/limits.h"
 #include "render/conversion_message.h"
 #include "render/device_arguments.h"
 #include "render/document_header.h"
+#include "render/document_read_ahead.h"
 #include "render/first_line.h"
 #include "render/gs_binding.h"
 #include "render/gsdll_callback.h"
@@ -22,6 +24,8 @@ namespace {
 
 constexpr int kRenderResolution = 96;
 constexpr size_t kFeedPiece = 32767;
+// The words hosts have long seen when a document's stream ends early; they end no line.
+constexpr char kCutShortMessage[] = "Orvent: Error reading EPS data - truncated file?";
 constexpr char kPdfMagic[4] = {'%', 'P', 'D', 'F'};
 // A document whose page cannot be had, and a page that is not there.
 constexpr status_t kUnreadableDocument = B_ILLEGAL_DATA;
@@ -120,23 +124,53 @@ status_t feed_result(int code, ConversionState* state) {
   return state->g_drawn ? B_OK : kUnreadableDocument;
 }
 
-// The document in pieces as it is read, until it ends or its page is in.
-status_t feed_document(ConversionState* state) {
-  BPositionIO* source = state->g_in;
-  source->Seek(0, SEEK_SET);
+// Hands bytes to the interpreter in pieces. False once the feeding is over: the page is in,
+// or the interpreter answered other than "go on" (then `*status` tells how the conversion
+// stands).
+bool feed_bytes(ConversionState* state, const char* bytes, size_t length, status_t* status) {
+  for (size_t done = 0; done < length;) {
+    if (state->g_drawn) return false;
+    int piece = (int)std::min(length - done, kFeedPiece);
+    int code = s_gsdll_execute_cont(bytes + done, piece);
+    take_due_page(state);
+    if (code != 0) {
+      *status = feed_result(code, state);
+      return false;
+    }
+    done += (size_t)piece;
+  }
+  return !state->g_drawn;
+}
+
+// A stream that ends before the length it gave: said as it always was, and the conversion
+// goes on with what was read.
+void tell_if_cut_short(const ConversionState& state, off_t fed) {
+  off_t length = -1;
+  if (state.quiet || state.g_in->GetSize(&length) != B_OK || fed >= length) return;
+  fputs(kCutShortMessage, stderr);
+}
+
+// The document in pieces, from what was read while the interpreter started on, as it is
+// read, until it ends or its page is in.
+status_t feed_document(ConversionState* state, DocumentReadAhead* ahead) {
+  const char* bytes = nullptr;
+  ssize_t read = ahead->Wait(&bytes);
   char piece[kFeedPiece];
+  off_t fed = 0;
   for (;;) {
-    if (state->g_drawn) return B_OK;
-    ssize_t read = source->Read(piece, sizeof(piece));
     if (read < 0) {
       tell(*state, "Error reading the document (%ld)", (long)read);
       return (status_t)read;
     }
-    if (read == 0) return B_OK;
-    int code = s_gsdll_execute_cont(piece, (int)read);
-    take_due_page(state);
-    if (code != 0) return feed_result(code, state);
+    if (read == 0) break;
+    status_t status = B_OK;
+    if (!feed_bytes(state, bytes, (size_t)read, &status)) return status;
+    fed += read;
+    read = state->g_in->Read(piece, sizeof(piece));
+    bytes = piece;
   }
+  tell_if_cut_short(*state, fed);
+  return B_OK;
 }
 
 // Why no page came, once the document ended without an error.
@@ -174,6 +208,8 @@ status_t render_page(ConversionState* state, const Geometry& geometry,
   state->refusedWidth = state->refusedHeight = 0;
   state->drawStatus = B_OK;
   state->output.Clear();
+  DocumentReadAhead ahead;
+  ahead.Start(state->g_in);
   int result = s_gsdll_init(gsdll_callback, nullptr, kLibraryArgumentCount, arguments.argv);
   if (result != 0) {
     tell(*state, "Can't initialize GhostScript! (err = %ld)", (long)result);
@@ -190,7 +226,7 @@ status_t render_page(ConversionState* state, const Geometry& geometry,
   if (status == B_OK) status = feed_result(s_gsdll_execute_cont(line, (int)strlen(line)), state);
   if (status != B_OK) return status;
   state->feeding = true;
-  status = feed_document(state);
+  status = feed_document(state, &ahead);
   // The end shows the device, which is the page of a document that shows none.
   if (status == B_OK) {
     int code = s_gsdll_execute_end();

@@ -11,6 +11,7 @@
 
 #include "support/bitmap_stream.h"
 #include "support/expected_identity.h"
+#include "support/interpreter_processes.h"
 #include "support/test_support.h"
 
 namespace {
@@ -87,6 +88,32 @@ TEST(AddonHostTest, ConvertsThroughItsExportedFunctions) {
   EXPECT_EQ(extent, BRect(0, 0, 200, 122));
   EXPECT_EQ(view->Bounds(), extent);
   delete view;  // the host owns it, and must let it go before the add-on unloads
+}
+
+// The interpreters the add-on keeps warm for a host go when the host unloads it, while the
+// host itself goes on.
+TEST(AddonHostTest, UnloadingEndsTheInterpretersKeptWarm) {
+  const char* before = getenv("ORVENT_LIB_DIR");
+  const std::string previous = before != nullptr ? before : "";
+  setenv("ORVENT_LIB_DIR", (build_dir() + "/lib").c_str(), 1);
+  {
+    TranslatorImage image;
+    ASSERT_EQ(image.Load(addon().c_str()), B_OK) << add_on_error_text();
+    const char document[] = "%!PS\n%%BoundingBox: 0 0 4 4\n0 0 4 4 rectfill showpage\n";
+    for (int conversion = 0; conversion < 2; conversion++) {
+      BMallocIO in, out;
+      in.Write(document, sizeof(document) - 1);
+      ASSERT_EQ(image.Translate(&in, nullptr, nullptr, 'bits', &out), B_OK);
+    }
+    EXPECT_FALSE(orvent_test::template_processes().empty()) << "no interpreter was kept warm";
+    EXPECT_EQ(image.Unload(), B_OK);
+    EXPECT_TRUE(orvent_test::templates_end()) << "a template outlived the unload";
+    EXPECT_TRUE(orvent_test::interpreters_end());
+  }
+  if (before != nullptr)
+    setenv("ORVENT_LIB_DIR", previous.c_str(), 1);
+  else
+    unsetenv("ORVENT_LIB_DIR");
 }
 
 // The settings are read when the image loads: the device a conversion asks the library for

@@ -88,6 +88,9 @@ void send(const std::string& message) {
       record("page taken as the last");
       s_fake.lastPageTaken = true;
     }
+  } else if (message == "page-and-on") {
+    // A library that runs on past the page, whatever the answer says.
+    s_fake.callback(GSDLL_PAGE, device_handle(), 0);
   } else if (message == "sync") {
     s_fake.callback(GSDLL_SYNC, device_handle(), 0);
   } else if (message == "poll") {

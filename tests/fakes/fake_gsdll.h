@@ -9,7 +9,8 @@
 //                                  message number (default "page"); "result=N" makes
 //                                  execute_end answer N. A page the callback answers non-zero
 //                                  ends the document there, as the adapter does: no later
-//                                  message is sent and execute_end answers 0
+//                                  message is sent and execute_end answers 0; "page-and-on"
+//                                  plays a library that runs on past the page whatever it hears
 //   log file  FAKE_GSDLL_LOG       where every call is appended as one line
 //
 // The device holds a pattern that tells each pixel's place: blue = x & 255, green = y & 255,

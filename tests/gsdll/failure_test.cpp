@@ -39,7 +39,7 @@ class GsdllFailureTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(adapter().error, "");
     reset_recording();
-    setenv("TMPDIR", scratch.path().c_str(), 1);
+    setenv("TMPDIR", fScratch.path().c_str(), 1);
   }
   void TearDown() override {
     unsetenv("ORVENT_GS_TIME_LIMIT");
@@ -56,9 +56,9 @@ class GsdllFailureTest : public ::testing::Test {
     EXPECT_TRUE(square_drawn(recording()));
     EXPECT_EQ(adapter().exit(), 0);
     EXPECT_TRUE(interpreters_end());
-    EXPECT_TRUE(no_files_left(scratch.path()));
+    EXPECT_TRUE(no_files_left(fScratch.path()));
   }
-  orvent_test::TempDir scratch;
+  orvent_test::TempDir fScratch;
 };
 
 // The document goes to the interpreter in large pieces without waiting for each to be
@@ -114,7 +114,7 @@ TEST_F(GsdllFailureTest, ADocumentThatNeverEndsIsStoppedAtTheTimeLimit) {
     EXPECT_EQ(recording().events.back().message, GSDLL_DEVICE);
     EXPECT_EQ(recording().events.back().count, 0u);
     EXPECT_TRUE(interpreters_end());
-    EXPECT_TRUE(no_files_left(scratch.path()));
+    EXPECT_TRUE(no_files_left(fScratch.path()));
   }
   ExpectNextConversionWorks();
 }
@@ -135,7 +135,7 @@ TEST_F(GsdllFailureTest, ADocumentThatTakesOverTheEndIsStoppedAtTheTimeLimit) {
   EXPECT_EQ(recording().events.back().message, GSDLL_DEVICE);
   EXPECT_EQ(recording().events.back().count, 0u);
   EXPECT_TRUE(interpreters_end());
-  EXPECT_TRUE(no_files_left(scratch.path()));
+  EXPECT_TRUE(no_files_left(fScratch.path()));
   ExpectNextConversionWorks();
 }
 
@@ -219,7 +219,7 @@ TEST_F(GsdllFailureTest, ExitWorksAtEveryStep) {
     EXPECT_EQ(adapter().exit(), 0);
     // The interpreter ends by itself, and takes its files with it.
     EXPECT_TRUE(interpreters_end());
-    EXPECT_TRUE(no_files_left(scratch.path()));
+    EXPECT_TRUE(no_files_left(fScratch.path()));
   }
   ExpectNextConversionWorks();
   EXPECT_TRUE(interpreters_end());

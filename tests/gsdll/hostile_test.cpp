@@ -24,7 +24,7 @@ class GsdllHostileTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(adapter().error, "");
     reset_recording();
-    setenv("TMPDIR", temp.path().c_str(), 1);
+    setenv("TMPDIR", fTemp.path().c_str(), 1);
   }
   void TearDown() override { unsetenv("TMPDIR"); }
 
@@ -37,14 +37,14 @@ class GsdllHostileTest : public ::testing::Test {
     return recording().output;
   }
 
-  orvent_test::TempDir temp;     // the host's temporary directory
-  orvent_test::TempDir outside;  // anywhere else
+  orvent_test::TempDir fTemp;     // the host's temporary directory
+  orvent_test::TempDir fOutside;  // anywhere else
 };
 
 TEST_F(GsdllHostileTest, FilesOutsideCannotBeReadWrittenOrRemoved) {
-  const std::string victim = outside.file("victim.txt");
+  const std::string victim = fOutside.file("victim.txt");
   orvent_test::write_file(victim, "keep me");
-  const std::string parentOfTemp = temp.path() + "/../orvent-hostile-" + std::to_string(getpid());
+  const std::string parentOfTemp = fTemp.path() + "/../orvent-hostile-" + std::to_string(getpid());
   struct Case {
     const char* what;
     std::string attempt;
@@ -52,18 +52,18 @@ TEST_F(GsdllHostileTest, FilesOutsideCannotBeReadWrittenOrRemoved) {
   } cases[] = {
       {"read /etc/passwd", "(/etc/passwd) (r) file 200 string readstring pop print", ""},
       {"read a file outside", "(" + victim + ") (r) file 200 string readstring pop print", ""},
-      {"write outside", "(" + outside.file("written.txt") + ") (w) file closefile",
-       outside.file("written.txt")},
+      {"write outside", "(" + fOutside.file("written.txt") + ") (w) file closefile",
+       fOutside.file("written.txt")},
       {"write into the host's temporary directory",
-       "(" + temp.file("written.txt") + ") (w) file closefile", temp.file("written.txt")},
+       "(" + fTemp.file("written.txt") + ") (w) file closefile", fTemp.file("written.txt")},
       {"write beside it", "(" + parentOfTemp + ") (w) file closefile", parentOfTemp},
       {"remove a file outside", "(" + victim + ") deletefile", ""},
-      {"rename a file outside", "(" + victim + ") (" + outside.file("moved.txt") + ") renamefile",
-       outside.file("moved.txt")},
-      {"write through a pipe", "(%pipe%touch " + outside.file("piped") + ") (w) file closefile",
-       outside.file("piped")},
-      {"read through a pipe", "(%pipe%touch " + outside.file("piped") + ") (r) file closefile",
-       outside.file("piped")},
+      {"rename a file outside", "(" + victim + ") (" + fOutside.file("moved.txt") + ") renamefile",
+       fOutside.file("moved.txt")},
+      {"write through a pipe", "(%pipe%touch " + fOutside.file("piped") + ") (w) file closefile",
+       fOutside.file("piped")},
+      {"read through a pipe", "(%pipe%touch " + fOutside.file("piped") + ") (r) file closefile",
+       fOutside.file("piped")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -76,7 +76,7 @@ TEST_F(GsdllHostileTest, FilesOutsideCannotBeReadWrittenOrRemoved) {
       EXPECT_FALSE(orvent_test::file_exists(c.mustNotExist));
     }
     EXPECT_EQ(orvent_test::read_file(victim), "keep me");
-    EXPECT_TRUE(orvent_test::no_files_left(temp.path()));
+    EXPECT_TRUE(orvent_test::no_files_left(fTemp.path()));
   }
 }
 
@@ -84,10 +84,10 @@ TEST_F(GsdllHostileTest, FilesOutsideCannotBeReadWrittenOrRemoved) {
 // its template: made for it, and gone with it.
 TEST_F(GsdllHostileTest, TheTemporaryDirectoryIsTheInstancesOwnAndGoesWithIt) {
   ASSERT_EQ(init_device("-sDEVICE=beos"), 0);
-  std::vector<std::string> during = directory_entries(temp.path());
+  std::vector<std::string> during = directory_entries(fTemp.path());
   ASSERT_EQ(during.size(), 1u);
   EXPECT_EQ(during[0].rfind("orvent-gs-", 0), 0u) << during[0];
-  const std::string privateDir = temp.path() + "/" + during[0] + "/work";
+  const std::string privateDir = fTemp.path() + "/" + during[0] + "/work";
   // A document may make temporary files, only there, and may read back what it wrote.
   convert("0 0 translate\n",
           "%!\nnull (w) .tempfile dup (written) writestring closefile\n"
@@ -100,7 +100,7 @@ TEST_F(GsdllHostileTest, TheTemporaryDirectoryIsTheInstancesOwnAndGoesWithIt) {
   EXPECT_EQ(tempFile.rfind(privateDir + "/", 0), 0u) << tempFile;
   EXPECT_NE(output.find("=READ=written"), std::string::npos) << output;
   EXPECT_EQ(adapter().exit(), 0);
-  EXPECT_TRUE(orvent_test::no_files_left(temp.path()));
+  EXPECT_TRUE(orvent_test::no_files_left(fTemp.path()));
   EXPECT_FALSE(orvent_test::file_exists(tempFile));
 }
 

@@ -26,11 +26,11 @@ class GsdllRenderTest : public ::testing::Test {
                const std::string& document, size_t piece = 32767) {
     reset_recording();
     if (init_device(device) != 0) return Image();
-    last = convert(firstLine, document, piece);
+    fLast = convert(firstLine, document, piece);
     adapter().exit();
     return recording().snapshot != nullptr ? image_of(*recording().snapshot) : Image();
   }
-  Conversion last;
+  Conversion fLast;
 };
 
 TEST_F(GsdllRenderTest, DocumentsMatchTheCommandLineWhereverTheFirstLinePutsThem) {
@@ -57,9 +57,9 @@ TEST_F(GsdllRenderTest, DocumentsMatchTheCommandLineWhereverTheFirstLinePutsThem
     Image image = Render("-sDEVICE=beos", c.line, orvent_test::read_file(path), c.piece);
     ASSERT_TRUE(image.Valid()) << "no page or sync reached the callback";
     EXPECT_FALSE(image.Blank());
-    EXPECT_EQ(last.begin, 0);
-    EXPECT_TRUE(std::all_of(last.pieces.begin(), last.pieces.end(), [](int r) { return r == 0; }));
-    EXPECT_EQ(last.end, 0);
+    EXPECT_EQ(fLast.begin, 0);
+    EXPECT_TRUE(std::all_of(fLast.pieces.begin(), fLast.pieces.end(), [](int r) { return r == 0; }));
+    EXPECT_EQ(fLast.end, 0);
     EXPECT_EQ(recording().Count(GSDLL_PAGE), 1);
     Difference difference = compare(image, reference, c.dx, c.dy, kTolerance);
     EXPECT_GT(difference.compared, 500L * 700);

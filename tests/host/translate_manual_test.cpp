@@ -133,15 +133,19 @@ TEST(HostSourceTest, TheReadersAndWritersAreIncludedByOneSpelling) {
     if (entry.path().extension() == ".h") ioHeaders.insert(entry.path().filename().string());
   ASSERT_FALSE(ioHeaders.empty());
   int includes = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(host)) {
-    std::string extension = entry.path().extension().string();
-    if (extension != ".cpp" && extension != ".h") continue;
-    for (const std::string& line : host_test::lines_of(orvent_test::read_file(entry.path()))) {
-      if (!host_test::starts_with(line, "#include \"")) continue;
-      std::string named = line.substr(10, line.find('"', 10) - 10);
-      if (ioHeaders.count(fs::path(named).filename().string()) == 0) continue;
-      includes++;
-      EXPECT_EQ(named, "io/" + fs::path(named).filename().string()) << entry.path() << ": " << line;
+  // The fuzz targets of the host's readers include them too.
+  for (const fs::path& folder : {host, fs::path(orvent_test::source_dir()) / "fuzz"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      std::string extension = entry.path().extension().string();
+      if (extension != ".cpp" && extension != ".h") continue;
+      for (const std::string& line : host_test::lines_of(orvent_test::read_file(entry.path()))) {
+        if (!host_test::starts_with(line, "#include \"")) continue;
+        std::string named = line.substr(10, line.find('"', 10) - 10);
+        if (ioHeaders.count(fs::path(named).filename().string()) == 0) continue;
+        includes++;
+        EXPECT_EQ(named, "io/" + fs::path(named).filename().string())
+            << entry.path() << ": " << line;
+      }
     }
   }
   EXPECT_GT(includes, 20);

@@ -375,11 +375,14 @@ TEST(HostUsageTest, OptionsMayFollowTheFilesAndDoubleDashEndsThem) {
 TEST(HostVersionTest, PrintsTheHostsVersionAndTheAddOnsAsItExportsIt) {
   const std::string orvent = orvent_test::build_dir() + "/Orvent";
   const std::string careless = host_test::test_add_on("careless.so");
+  const std::string host = std::string("translate ") + HOST_VERSION + "\n";
+  const std::string addOn =
+      "Orvent " + orvent_test::shown_version(orvent_test::addon_version(), "%.2f");
   const std::tuple<std::vector<std::string>, int, std::string> cases[] = {
-      {{"-V"}, 0, "translate 0.31\nOrvent 0.31 (" + orvent + ")\n"},
-      {{"--version"}, 0, "translate 0.31\nOrvent 0.31 (" + orvent + ")\n"},
-      {{"-V", "-a", careless}, 0, "translate 0.31\nCareless 1.23 (" + careless + ")\n"},
-      {{"-V", "-a", "/no/such/add-on"}, 1, "translate 0.31\n"},
+      {{"-V"}, 0, host + addOn + " (" + orvent + ")\n"},
+      {{"--version"}, 0, host + addOn + " (" + orvent + ")\n"},
+      {{"-V", "-a", careless}, 0, host + "Careless 1.23 (" + careless + ")\n"},
+      {{"-V", "-a", "/no/such/add-on"}, 1, host},
   };
   for (const auto& [arguments, status, out] : cases) {
     SCOPED_TRACE(::testing::PrintToString(arguments));

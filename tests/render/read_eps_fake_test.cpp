@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -241,6 +242,8 @@ TEST_F(RenderTest, HowTheFeedEndedDecidesTheResult) {
        "Orvent: /undefined in bar\n"},
       {"result=-21", B_ILLEGAL_DATA, "Orvent: The document could not be interpreted\n"},
       {"page,say=Unrecoverable error: undefined in bar,result=-21", B_OK, ""},
+      {"page-and-on,say=Unrecoverable error: undefined in bar,result=-21", B_OK,
+       "Orvent: After the page: /undefined in bar\n"},
       {"sync,result=-19", B_TIMED_OUT,
        "Orvent: The document ran past the time limit and was stopped\n"},
       {"result=-100", B_ERROR, "Orvent: The interpreter stopped before the end of the document\n"},
@@ -434,6 +437,57 @@ TEST_F(RenderTest, AReadThatFailsFailsTheConversion) {
   EXPECT_EQ(c.err, "Orvent: Error reading the document (-2147483647)\n");
   EXPECT_EQ(c.out, "");
   EXPECT_EQ(fake.Count("exit"), 1);
+}
+
+// A stream that keeps the threads its reads come from, and may claim more than it holds.
+class WatchedSource : public BMallocIO {
+ public:
+  ssize_t Read(void* buffer, size_t size) override {
+    ssize_t read = BMallocIO::Read(buffer, size);
+    std::lock_guard<std::mutex> hold(fLock);
+    if (std::this_thread::get_id() != fCaller && read > 0) fReadElsewhere += (size_t)read;
+    return read;
+  }
+  status_t GetSize(off_t* size) const override {
+    status_t status = BMallocIO::GetSize(size);
+    *size += fClaimedMore;
+    return status;
+  }
+  std::thread::id fCaller = std::this_thread::get_id();
+  off_t fClaimedMore = 0;
+  std::mutex fLock;
+  size_t fReadElsewhere = 0;
+};
+
+// While the interpreter starts, the document's first megabyte is read on a thread of its
+// own; the rest follows as it is fed, all of it in order.
+TEST_F(RenderTest, TheDocumentIsReadWhileTheInterpreterStarts) {
+  for (size_t length : {(size_t)100, (size_t)3 << 20}) {
+    SCOPED_TRACE(length);
+    fake.reset();
+    std::string document = "%!PS\n" + std::string(length, '%') + "\n";
+    WatchedSource source;
+    source.Write(document.data(), document.size());
+    Conversion c = Convert(&source);
+    ASSERT_EQ(c.status, B_OK) << c.err;
+    EXPECT_EQ(c.err, "");
+    EXPECT_EQ(fake.Fed().substr(FirstLine().size() + 1), document);
+    EXPECT_EQ(source.fReadElsewhere, std::min(document.size(), (size_t)1 << 20));
+  }
+}
+
+// A stream that ends before the length it gave is said so, as hosts have long seen it,
+// without a line end; what it held is rendered.
+TEST_F(RenderTest, AStreamThatEndsEarlyIsSaidSoAndWhatItHeldIsRendered) {
+  std::string document = "%!PS\n/x 1 def\n";
+  WatchedSource source;
+  source.Write(document.data(), document.size());
+  source.fClaimedMore = 10;
+  Conversion c = Convert(&source);
+  EXPECT_EQ(c.status, B_OK);
+  EXPECT_EQ(c.err, "Orvent: Error reading EPS data - truncated file?");
+  EXPECT_EQ(fake.Fed().substr(FirstLine().size() + 1), document);
+  EXPECT_EQ(c.out.size(), 32u + 4u * 612 * 792);
 }
 
 TEST_F(RenderTest, DestinationFailuresComeBackWithTheirMessages) {

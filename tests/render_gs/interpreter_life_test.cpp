@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <dirent.h>
 #include <fstream>
@@ -45,10 +46,10 @@ class InterpreterLifeTest : public testing::Test {
  protected:
   void SetUp() override {
     // The same settings for this process and for the fresh ones: plain rendering.
-    orvent_test::write_file(scratch.file("Orvent_Settings"), "resample = 0\n");
+    orvent_test::write_file(fScratch.file("Orvent_Settings"), "resample = 0\n");
     set_antialiasing(0, 0);
   }
-  TempDir scratch;
+  TempDir fScratch;
 };
 
 TEST_F(InterpreterLifeTest, ConversionsInOneHostGiveWhatAFreshProcessGives) {
@@ -57,7 +58,7 @@ TEST_F(InterpreterLifeTest, ConversionsInOneHostGiveWhatAFreshProcessGives) {
     SCOPED_TRACE(name);
     std::string path = corpus_file(name);
     SKIP_WITHOUT_CORPUS(path);
-    std::string fresh = fresh_rendering(path, scratch);
+    std::string fresh = fresh_rendering(path, fScratch);
     ASSERT_FALSE(fresh.empty());
     for (int round = 0; round < 2; round++) {
       std::string stream;
@@ -72,41 +73,53 @@ TEST_F(InterpreterLifeTest, ConversionsInOneHostGiveWhatAFreshProcessGives) {
 TEST_F(InterpreterLifeTest, AfterAHostileDocumentTheNextRendersAsInAFreshProcess) {
   std::string ordinary = corpus_file("golfer.eps");
   SKIP_WITHOUT_CORPUS(ordinary);
-  std::string fresh = fresh_rendering(ordinary, scratch);
+  std::string fresh = fresh_rendering(ordinary, fScratch);
   ASSERT_FALSE(fresh.empty());
   setenv("ORVENT_GS_TIME_LIMIT", "2", 1);
   struct Case {
     const char* label;
     std::string document;
     bool crash;  // the interpreter is killed as a crash would end it
+    status_t status;
+    const char* said;  // in the message, where one is expected
   };
   const Case cases[] = {
       {"showpage redefined in global memory",
        "%!PS\ntrue setglobal globaldict /showpage { 1 0 0 setrgbcolor clippath fill } put\n"
        "globaldict /rectfill { pop pop pop pop } put false setglobal\nshowpage\n",
-       false},
+       false, B_OK, nullptr},
       {"a page device of its own",
-       "%!PS\n<< /PageSize [50 50] /HWResolution [10 10] >> setpagedevice showpage\n", false},
-      {"a document that never ends", "%!PS\n{} loop\n", false},
-      {"an interpreter that crashes", "%!PS\n{ 1 pop } loop\n", true},
+       "%!PS\n<< /PageSize [50 50] /HWResolution [10 10] >> setpagedevice showpage\n", false,
+       B_OK, nullptr},
+      {"a document that never ends", "%!PS\n{} loop\n", false, B_TIMED_OUT, "time limit"},
+      {"an interpreter that crashes", "%!PS\n{ 1 pop } loop\n", true, B_ERROR,
+       "interpreter stopped"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
+    // The interpreter of the case before goes first, so that only this one can be struck.
+    ASSERT_TRUE(orvent_test::interpreters_end());
     std::thread crasher;
+    std::atomic<bool> crashed{false};
     if (c.crash)
-      crasher = std::thread([] {
+      crasher = std::thread([&crashed] {
         for (int tries = 0; tries < 200; tries++) {
           std::vector<pid_t> interpreters = orvent_test::interpreter_processes();
           if (!interpreters.empty()) {
             usleep(100 * 1000);
-            kill(interpreters[0], SIGSEGV);
+            crashed = kill(interpreters[0], SIGSEGV) == 0;
             return;
           }
           usleep(10 * 1000);
         }
       });
-    render_telling(c.document);
+    Rendered hostile = render_telling(c.document);
     if (crasher.joinable()) crasher.join();
+    EXPECT_EQ(crashed.load(), c.crash);
+    EXPECT_EQ(hostile.status, c.status) << hostile.err;
+    if (c.said != nullptr) {
+      EXPECT_NE(hostile.err.find(c.said), std::string::npos) << hostile.err;
+    }
     std::string after;
     ASSERT_EQ(render_file(ordinary, &after), B_OK);
     EXPECT_TRUE(after == fresh) << "the next document renders otherwise";
@@ -195,7 +208,7 @@ TEST_F(InterpreterLifeTest, NothingOutlivesTheHostHoweverItEnds) {
     {
       TempDir temporary;
       orvent_test::ProgramResult result = orvent_test::run_program(
-          {translate_program(), pdf, scratch.file("out.png")},
+          {translate_program(), pdf, fScratch.file("out.png")},
           {"TMPDIR=" + temporary.path(), templates});
       ASSERT_EQ(result.status, 0) << result.err;
       EXPECT_EQ(left_of_the_host(temporary.path()), "");
@@ -243,17 +256,17 @@ TEST_F(InterpreterLifeTest, TheHostsEnvironmentCannotSwitchTheSandboxOff) {
   const std::string mark = victims.file("gs_lib_ran");
   orvent_test::write_file(library.file("gs_init.ps"),
                           "(" + mark + ") (w) file closefile (" + realInit + ") run\n");
-  const std::string document = scratch.file("attack.eps");
+  const std::string document = fScratch.file("attack.eps");
   orvent_test::write_file(document, kAttack);
   for (const std::string& variable :
        {std::string("GS_OPTIONS=-dNOSAFER"), std::string("GS_OPTIONS=-dDELAYSAFER"),
         "GS_LIB=" + library.path(), "GS_FONTPATH=" + library.path()}) {
     SCOPED_TRACE(variable);
-    std::string out = scratch.file("out.bits");
+    std::string out = fScratch.file("out.bits");
     unlink(out.c_str());
     orvent_test::ProgramResult result =
         orvent_test::run_program({translate_program(), "-t", "bits", document, out},
-                                 {variable, "XDG_CONFIG_HOME=" + scratch.path()});
+                                 {variable, "XDG_CONFIG_HOME=" + fScratch.path()});
     ASSERT_EQ(result.status, 0) << result.err;
     Picture picture;
     ASSERT_TRUE(picture_of_stream(orvent_test::read_file(out), &picture));
@@ -366,7 +379,7 @@ TEST_F(InterpreterLifeTest, ALimitThatIsNoNumberIsSaidSoAndTheDefaultHolds) {
   for (const char* value : {"abc", "-5", "0", "1e99"}) {
     SCOPED_TRACE(value);
     orvent_test::ProgramResult result = orvent_test::run_program(
-        {translate_program(), "-t", "bits", path, scratch.file("out.bits")},
+        {translate_program(), "-t", "bits", path, fScratch.file("out.bits")},
         {std::string("ORVENT_GS_TIME_LIMIT=") + value});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, std::string("Orvent: ORVENT_GS_TIME_LIMIT=") + value +
