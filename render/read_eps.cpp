@@ -173,9 +173,15 @@ status_t feed_document(ConversionState* state, DocumentReadAhead* ahead) {
   return B_OK;
 }
 
+// The pages a PostScript document that ran to its end made: those it showed, or one when it
+// only drew (the end shows the device, which is then its page).
+int32 pages_made(const ConversionState& state) {
+  return state.pagesSeen == 0 && (state.g_drawn || state.shown) ? 1 : state.pagesSeen;
+}
+
 // Why no page came, once the document ended without an error.
 status_t missing_page(ConversionState* state) {
-  int32 pages = state->kind == DocumentKind::kPdf ? state->documentPages : state->pagesSeen;
+  int32 pages = state->kind == DocumentKind::kPdf ? state->documentPages : pages_made(*state);
   const char* reason = state->output.Reason();
   if (pages <= 0) {
     tell(*state, "The document yields no page%s%s", reason[0] != '\0' ? ": " : "", reason);
@@ -250,8 +256,7 @@ status_t render_page(ConversionState* state, const Geometry& geometry,
 int32 known_page_count(const ConversionState& state, const DocumentHeader& header) {
   if (state.kind == DocumentKind::kPdf) return state.documentPages;
   if (header.pages >= 0) return header.pages;
-  if (!state.ranToEnd) return -1;
-  return state.pagesSeen == 0 && state.g_drawn ? 1 : state.pagesSeen;
+  return state.ranToEnd ? pages_made(state) : -1;
 }
 
 // The resolution that fits the document's own page into the request's rectangle: its size at
@@ -260,8 +265,7 @@ status_t fit_page(ConversionState* state, const RenderRequest& request, Geometry
                   RunningInstance* instance) {
   Geometry measure = {nullptr, kDefaultResolution};
   if (status_t status = render_page(state, measure, instance); status != B_OK) return status;
-  geometry->resolution = fitted_resolution(request, state->g_w, state->g_h);
-  return B_OK;
+  return fitted_resolution(request, state->g_w, state->g_h, &geometry->resolution);
 }
 
 status_t render(ConversionState* state, BMessage* extension) {
@@ -277,9 +281,11 @@ status_t render(ConversionState* state, BMessage* extension) {
   Geometry geometry = {header.hasBox ? &header.box : nullptr, request.resolution};
   RunningInstance instance;
   if (header.hasBox) {
-    if (request.fit)
-      geometry.resolution = fitted_resolution(request, header.box.urx - header.box.llx,
-                                              header.box.ury - header.box.lly);
+    if (request.fit) {
+      status_t status = fitted_resolution(request, header.box.urx - header.box.llx,
+                                          header.box.ury - header.box.lly, &geometry.resolution);
+      if (status != B_OK) return status;
+    }
     if (status_t status = check_box(*state, header.box, geometry.resolution); status != B_OK)
       return status;
   } else if (request.fit) {
@@ -304,16 +310,19 @@ int32 count_document_pages(BPositionIO* source) {
   state.g_in = source;
   state.quiet = true;
   state.kind = kind_of(source);
+  DocumentHeader header;
   if (state.kind == DocumentKind::kPostScript) {
     source->Seek(0, SEEK_SET);
-    return scan_document_header(&state).pages;
+    header = scan_document_header(&state);
+    if (header.pages >= 0) return header.pages;
   }
-  // Asked for a page no document has, the interpreter tells the count and draws nothing.
+  // Asked for a page no document has, the interpreter draws nothing: a PDF tells its count,
+  // and a PostScript document runs to its end through all of its pages.
   state.page = INT32_MAX;
   ServedConversion served(&state);
   RunningInstance instance;
   render_page(&state, {nullptr, kDefaultResolution}, &instance);
-  return state.documentPages;
+  return known_page_count(state, header);
 }
 
 status_t ReadEPS(BPositionIO* source, BPositionIO* destination, BMessage* extension) {

@@ -7,8 +7,9 @@
 
 namespace {
 
-// Beyond these no picture can be made anyway; they keep the arithmetic finite.
-constexpr float kLowestResolution = 1;
+// Below about 2 dots per inch the interpreter's halftone screens fail (rangecheck); beyond
+// the highest no picture can be made anyway, and it keeps the arithmetic finite.
+constexpr float kLowestResolution = 2;
 constexpr float kHighestResolution = 100000;
 
 bool usable_resolution(float resolution) {
@@ -52,10 +53,20 @@ status_t read_render_request(const BMessage* extension, RenderRequest* request) 
   return B_OK;
 }
 
-float fitted_resolution(const RenderRequest& request, double width, double height) {
+status_t fitted_resolution(const RenderRequest& request, double width, double height,
+                           float* resolution) {
   double scale = std::min(request.fitWidth / width, request.fitHeight / height);
-  double resolution = kDefaultResolution * scale;
-  return (float)std::clamp(resolution, (double)kLowestResolution, (double)kHighestResolution);
+  double fitting = kDefaultResolution * scale;
+  if (fitting < kLowestResolution) {
+    fprintf(stderr,
+            "Orvent: A picture of %g by %g points fits into %g by %g pixels only at %.2g dots "
+            "per inch, below the least that renders (%g)\n",
+            width, height, request.fitWidth, request.fitHeight, fitting,
+            (double)kLowestResolution);
+    return B_BAD_VALUE;
+  }
+  *resolution = (float)std::min(fitting, (double)kHighestResolution);
+  return B_OK;
 }
 
 void tell_page_count(BMessage* extension, int32 pages) {

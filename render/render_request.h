@@ -28,8 +28,10 @@ struct RenderRequest {
 // gives no picture.
 status_t read_render_request(const BMessage* extension, RenderRequest* request);
 
-// The resolution that fits a picture of width x height points into the request's rectangle.
-float fitted_resolution(const RenderRequest& request, double width, double height);
+// The resolution that fits a picture of width x height points into the request's rectangle;
+// B_BAD_VALUE, after a one-line message, when that is below the least that renders.
+status_t fitted_resolution(const RenderRequest& request, double width, double height,
+                           float* resolution);
 
 // Tells the host how many pages the document has, where it gave a message to tell it in.
 void tell_page_count(BMessage* extension, int32 pages);

@@ -103,20 +103,24 @@ struct AllPagesCase {
   std::vector<std::string> options;
   const char* out;
   Names written;  // in page order
+  bool identified;  // page 1 told no count, so Identify was asked for it
 };
 
-// Page 1 tells the count, which gives the names; then the pages up to the last, each asked
-// for by its number. A picture, whose count the add-on does not tell, is one page.
+// Page 1 tells the count, which gives the names, or else Identify is asked for it; then the
+// pages up to the last, each asked for by its number. A picture, whose count the add-on does
+// not tell, is one page.
 TEST(HostPagesTest, AllPagesWritesAFileForEachPageNamedAsPdftoppmNamesThem) {
   Names twelve;
   for (int page = 1; page <= 12; page++) twelve.push_back((page < 10 ? "doc-0" : "doc-") + std::to_string(page) + ".png");
   const AllPagesCase cases[] = {
-      {"three pages", "PAGES 3", {}, "doc.png", {"doc-1.png", "doc-2.png", "doc-3.png"}},
-      {"twelve pages", "PAGES 12", {}, "doc.png", twelve},
-      {"no extension", "PAGES 2", {"-t", "ppm"}, "doc", {"doc-1", "doc-2"}},
-      {"bitmap streams", "PAGES 2", {}, "doc.bits", {"doc-1.bits", "doc-2.bits"}},
-      {"a count not told", "PAGES 0", {}, "doc.png", {"doc-1.png"}},
-      {"a picture", "PICTURE", {}, "doc.png", {"doc-1.png"}},
+      {"three pages", "PAGES 3", {}, "doc.png", {"doc-1.png", "doc-2.png", "doc-3.png"}, false},
+      {"twelve pages", "PAGES 12", {}, "doc.png", twelve, false},
+      {"no extension", "PAGES 2", {"-t", "ppm"}, "doc", {"doc-1", "doc-2"}, false},
+      {"bitmap streams", "PAGES 2", {}, "doc.bits", {"doc-1.bits", "doc-2.bits"}, false},
+      {"a count only Identify tells", "PAGES 3 UNTOLD", {}, "doc.png",
+       {"doc-1.png", "doc-2.png", "doc-3.png"}, true},
+      {"a count not told", "PAGES 0", {}, "doc.png", {"doc-1.png"}, true},
+      {"a picture", "PICTURE", {}, "doc.png", {"doc-1.png"}, true},
   };
   for (const AllPagesCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -131,10 +135,12 @@ TEST(HostPagesTest, AllPagesWritesAFileForEachPageNamedAsPdftoppmNamesThem) {
     expected.insert(expected.end(), {"in", "record"});
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(directory_entries(dir.path()), expected);
-    Names calls = recorded_calls(dir);
-    ASSERT_EQ(calls.size(), c.written.size());
-    for (size_t page = 1; page <= calls.size(); page++)
-      EXPECT_EQ(calls[page - 1], "Translate index=" + std::to_string(page) + " rect=- resolution=-");
+    Names expectedCalls;
+    for (size_t page = 1; page <= c.written.size(); page++) {
+      expectedCalls.push_back("Translate index=" + std::to_string(page) + " rect=- resolution=-");
+      if (page == 1 && c.identified) expectedCalls.push_back("Identify index=1 rect=- resolution=-");
+    }
+    EXPECT_EQ(recorded_calls(dir), expectedCalls);
     if (!host_test::ends_with(c.out, ".png") || c.content == "PICTURE") continue;
     for (size_t page = 1; page <= c.written.size(); page++) {
       host_test::DecodedPng decoded = decode_png(read_file(dir.file(c.written[page - 1])));
@@ -213,16 +219,40 @@ TEST(HostPagesTest, ABatchTakesThePagesOfEachFile) {
   EXPECT_EQ((int)(uint8)decoded.rgba[2], 2);
 }
 
-// Orvent with Ghostscript, once it tells page counts: skipped, and saying so, until then.
+// A PostScript document without a page count: each page its own colour.
+constexpr char kThreeUncountedPages[] =
+    "%!PS\n0 0 1 setrgbcolor clippath fill showpage\n1 0 0 setrgbcolor clippath fill showpage\n"
+    "0 1 0 setrgbcolor clippath fill showpage\n";
+
+// Orvent with Ghostscript tells page counts, where the document gives one and where it must
+// be run to its end, and renders each page.
 TEST(HostPagesTest, OrventTellsPageCountsAndRendersEachPage) {
+  const std::string library = "ORVENT_LIB_DIR=" + orvent_test::build_dir() + "/lib";
+  TempDir fixtures;
+  const std::string uncounted = fixtures.file("three.ps");
+  orvent_test::write_file(uncounted, kThreeUncountedPages);
+  orvent_test::ProgramResult told = run_translate({"-I", uncounted}, {library});
+  ASSERT_EQ(told.status, 0) << told.err;
+  EXPECT_TRUE(contains(told.out, "\npages: 3\n")) << told.out;
+  orvent_test::ProgramResult every =
+      run_translate({"--all-pages", uncounted, fixtures.file("page.png")}, {library});
+  ASSERT_EQ(every.status, 0) << every.err;
+  const std::string colours[] = {std::string("\0\0\xFF\xFF", 4), std::string("\xFF\0\0\xFF", 4),
+                                 std::string("\0\xFF\0\xFF", 4)};
+  for (int page = 1; page <= 3; page++) {
+    SCOPED_TRACE(page);
+    host_test::DecodedPng decoded =
+        decode_png(read_file(fixtures.file("page-" + std::to_string(page) + ".png")));
+    ASSERT_TRUE(decoded.ok);
+    EXPECT_EQ(decoded.rgba.substr(0, 4), colours[page - 1]);
+  }
+  EXPECT_FALSE(orvent_test::file_exists(fixtures.file("page-4.png")));
+
   std::string manual = orvent_test::corpus_file("libtasn1-manual.pdf");
   std::string groff = orvent_test::corpus_file("groff-ls-man.ps");
   SKIP_WITHOUT_CORPUS(manual);
-  const std::string library = "ORVENT_LIB_DIR=" + orvent_test::build_dir() + "/lib";
   orvent_test::ProgramResult identified = run_translate({"-I", manual}, {library});
   ASSERT_EQ(identified.status, 0) << identified.err;
-  if (!contains(identified.out, "\npages: "))
-    GTEST_SKIP() << "Orvent does not tell page counts yet (no /documentCount after Identify)";
   EXPECT_TRUE(contains(identified.out, "\npages: 36\npage size: 612 x 792 points\n")) << identified.out;
 
   TempDir dir;

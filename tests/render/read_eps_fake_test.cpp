@@ -328,6 +328,12 @@ TEST_F(RenderTest, RequestsAndBoxesThatGiveNoPictureAreRefusedBeforeAnythingStar
        "Orvent: A resolution of inf dots per inch cannot be rendered\n"},
       {"a rectangle of no pixel", nullptr, 0, 0, BRect(0, 0, -5, 10), B_BAD_VALUE,
        "Orvent: The rectangle to fit the picture into holds no pixel\n"},
+      {"below the least resolution", nullptr, 0, 1.5f, none, B_BAD_VALUE,
+       "Orvent: A resolution of 1.5 dots per inch cannot be rendered\n"},
+      {"a rectangle too small for the box", "0 0 612 792", 0, 0, BRect(0, 0, 15, 15),
+       B_BAD_VALUE,
+       "Orvent: A picture of 612 by 792 points fits into 16 by 16 pixels only at 1.5 dots per "
+       "inch, below the least that renders (2)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -3,6 +3,7 @@
 // own size (the box of an EPS file), at the resolution asked for.
 #include <string.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <thread>
@@ -158,23 +159,56 @@ TEST_F(RenderCorpusTest, TheCountIsToldAndAPageBeyondItFails) {
 }
 
 // Identify tells the count too, when it is asked in an extension message: a PDF's own, a
-// PostScript document's comment.
+// PostScript document's comment, or else the pages the document makes when it is run to its
+// end (one, for a document that only draws).
 TEST_F(RenderCorpusTest, IdentifyTellsTheCountWhenAsked) {
-  for (auto [name, count] : {std::pair{"libtasn1-manual.pdf", 36}, std::pair{"groff-ls-man.ps", 4},
-                             std::pair{"text_graphic_image.pdf", 1}}) {
-    SCOPED_TRACE(name);
-    std::string path = corpus_file(name);
-    SKIP_WITHOUT_CORPUS(path);
-    std::string document = orvent_test::read_file(path);
+  struct Case {
+    const char* name;      // in the corpus, or
+    const char* document;  // the document itself
+    int32 count;
+  };
+  const Case cases[] = {
+      {"libtasn1-manual.pdf", nullptr, 36},
+      {"groff-ls-man.ps", nullptr, 4},
+      {"text_graphic_image.pdf", nullptr, 1},
+      {"colorcir.ps", nullptr, 1},
+      {nullptr, "%!PS\nshowpage showpage showpage\n", 3},
+      {nullptr, "%!PS\n0 0 10 10 rectfill\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name != nullptr ? c.name : c.document);
+    std::string document = c.document != nullptr ? c.document : "";
+    if (c.name != nullptr) {
+      std::string path = corpus_file(c.name);
+      SKIP_WITHOUT_CORPUS(path);
+      document = orvent_test::read_file(path);
+    }
     BMallocIO in;
     in.Write(document.data(), document.size());
     BMessage extension;
     translator_info info = {};
+    testing::internal::CaptureStderr();
     ASSERT_EQ(Identify(&in, nullptr, &extension, &info, 0), B_OK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     int32 told = -1;
     EXPECT_EQ(extension.FindInt32(kDocumentCountField, &told), B_OK);
-    EXPECT_EQ(told, count);
+    EXPECT_EQ(told, c.count);
   }
+}
+
+// A document that only draws has that drawing for its one page, and no second page.
+TEST_F(RenderCorpusTest, ADocumentThatOnlyDrawsHasOnePage) {
+  const std::string document = "%!PS\n0 0 10 10 rectfill\n";
+  BMessage first = request(1, kDefaultResolution);
+  EXPECT_EQ(render_telling(document, &first).status, B_OK);
+  BMessage second = request(2, kDefaultResolution);
+  auto [status, stream, err] = render_telling(document, &second);
+  EXPECT_EQ(status, B_BAD_INDEX);
+  EXPECT_EQ(err, "Orvent: There is no page 2: the document has 1 page\n");
+  EXPECT_EQ(stream, "");
+  int32 count = -2;
+  second.FindInt32(kDocumentCountField, &count);
+  EXPECT_EQ(count, 1);
 }
 
 // A PDF page is reached without interpreting the pages before it, and each page is its own.
@@ -245,30 +279,71 @@ TEST_F(RenderCorpusTest, ErrorsBeforeThePageFailAndWhatFollowsThePageIsNotRun) {
   }
 }
 
+// At the default resolution and at another one.
 TEST_F(RenderCorpusTest, AntiAliasingChangesTextEdgesAndThePlainDeviceDoesNot) {
   std::string path = corpus_file("alphabet.ps");
   SKIP_WITHOUT_CORPUS(path);
-  std::map<std::string, size_t> edges;
-  struct Device {
-    const char* name;
-    int32 resample, textOnly;
-  };
-  for (Device device : {Device{"plain", 0, 0}, Device{"4x4", 4, 0}, Device{"2x2", 2, 0},
-                        Device{"4x4 text", 4, 1}, Device{"2x2 text", 2, 1}}) {
-    set_antialiasing(device.resample, device.textOnly);
-    std::string stream;
-    ASSERT_EQ(render_file(path, &stream), B_OK);
-    Picture picture;
-    ASSERT_TRUE(picture_of_stream(stream, &picture));
-    edges[device.name] = intermediate_pixels(picture);
+  for (double resolution : {72.0, 150.0}) {
+    SCOPED_TRACE(resolution);
+    std::map<std::string, size_t> edges;
+    struct Device {
+      const char* name;
+      int32 resample, textOnly;
+    };
+    for (Device device : {Device{"plain", 0, 0}, Device{"4x4", 4, 0}, Device{"2x2", 2, 0},
+                          Device{"4x4 text", 4, 1}, Device{"2x2 text", 2, 1}}) {
+      set_antialiasing(device.resample, device.textOnly);
+      BMessage extension = request(1, resolution);
+      std::string stream;
+      ASSERT_EQ(render_file(path, &stream, &extension), B_OK);
+      Picture picture;
+      ASSERT_TRUE(picture_of_stream(stream, &picture));
+      edges[device.name] = intermediate_pixels(picture);
+    }
+    Picture reference;
+    ASSERT_TRUE(reference_render(path, &reference, 1, resolution));
+    size_t plain_reference = intermediate_pixels(reference);
+    EXPECT_EQ(edges["plain"], plain_reference);
+    for (const char* smooth : {"4x4", "2x2", "4x4 text", "2x2 text"})
+      EXPECT_GT(edges[smooth], 2 * edges["plain"] + 500) << smooth;
+    EXPECT_GT(edges["4x4"], edges["2x2"]);
   }
-  Picture reference;
-  ASSERT_TRUE(reference_render(path, &reference));
-  size_t plain_reference = intermediate_pixels(reference);
-  EXPECT_EQ(edges["plain"], plain_reference);
-  for (const char* smooth : {"4x4", "2x2", "4x4 text", "2x2 text"})
-    EXPECT_GT(edges[smooth], 2 * edges["plain"] + 500) << smooth;
-  EXPECT_GT(edges["4x4"], edges["2x2"]);
+}
+
+// Fitted into a rectangle, the picture is Ghostscript's at the resolution that fits it: one
+// side fills the rectangle, the other stays within it.
+TEST_F(RenderCorpusTest, APictureFittedIntoARectangleIsGhostscriptsAtTheResolutionThatFits) {
+  struct Case {
+    const char* name;
+    BRect rect;
+    double width, height;  // of the box or the page, in points
+  };
+  for (const Case& c : {Case{"golfer.eps", BRect(0, 0, 199, 199), 570, 695},
+                        Case{"colorcir.ps", BRect(0, 0, 305, 999), 612, 792},
+                        Case{"gnuplot-landscape.pdf", BRect(0, 0, 99, 99), 792, 612}}) {
+    SCOPED_TRACE(c.name);
+    std::string path = corpus_file(c.name);
+    SKIP_WITHOUT_CORPUS(path);
+    BMessage extension;
+    extension.AddRect(kBitmapRectField, c.rect);
+    std::string stream;
+    ASSERT_EQ(render_file(path, &stream, &extension), B_OK);
+    Picture ours;
+    ASSERT_TRUE(picture_of_stream(stream, &ours));
+    const double across = c.rect.Width() + 1, down = c.rect.Height() + 1;
+    EXPECT_LE(ours.width, across);
+    EXPECT_LE(ours.height, down);
+    EXPECT_TRUE(std::abs(ours.width - across) <= 1 || std::abs(ours.height - down) <= 1)
+        << ours.width << " x " << ours.height;
+    double resolution = 72 * std::min(across / c.width, down / c.height);
+    Picture reference;
+    ASSERT_TRUE(reference_render(path, &reference, 1, resolution));
+    ASSERT_EQ(ours.width, reference.width);
+    ASSERT_EQ(ours.height, reference.height);
+    Difference difference = compare(ours, reference, kTolerance);
+    EXPECT_LE(difference.differing, (size_t)(kMostDiffering * ours.width * ours.height))
+        << difference.differing << " pixels differ, by up to " << difference.largest;
+  }
 }
 
 TEST_F(RenderCorpusTest, ThreadsConvertingAtOnceGiveWhatOneThreadGives) {

@@ -119,8 +119,20 @@ bool write_page(const BMallocIO& captured, const OutputChoice& choice, PreparedI
   return finish(inPath, outPath.c_str(), status, &output, encoding);
 }
 
-// Page 1 first, which tells the page count and so the names; then the others up to the last.
-// A document whose count the add-on does not tell counts as one page.
+// The count as Identify tells it, 0 when it tells none: it runs a PostScript document
+// without a page count to its end, which the conversion of one page stops short of.
+int32 identified_page_count(const TranslatorImage& image, const Options& options,
+                            PreparedInput* input) {
+  BMessage extension;
+  fill_extension(options, 1, &extension);
+  translator_info info = {};
+  if (image.Identify(input->Stream(), nullptr, &extension, &info, 0) != B_OK) return 0;
+  return told_page_count(extension);
+}
+
+// Page 1 first, which tells the page count and so the names (or Identify does, when page 1
+// did not); then the others up to the last. A document whose count neither tells counts as
+// one page.
 ConversionResult convert_all_pages(const TranslatorImage& image, const Options& options,
                                    PreparedInput* input, const OutputChoice& choice,
                                    const char* inPath, const char* outPath) {
@@ -135,6 +147,7 @@ ConversionResult convert_all_pages(const TranslatorImage& image, const Options& 
       report_status(inPath, status);
       return result;
     }
+    if (page == 1 && told <= 0) told = identified_page_count(image, options, input);
     if (page == 1 && told > 0) count = told;
     if (!write_page(captured, choice, input, inPath, page_path(outPath, page, count))) return result;
     result.pages = page;

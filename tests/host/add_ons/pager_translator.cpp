@@ -6,7 +6,8 @@
 // does not know), which it tells in "/documentCount"; each page becomes a bitmap of its size
 // at the resolution asked for (72 dots per inch by default), or of the size asked for, whose
 // pixels have the page number for blue and the count for green. A page beyond the count is
-// refused. A source beginning "PICTURE" is a 2 x 2 picture; "CRASH" ends its process by
+// refused; "PAGES N UNTOLD" is one whose count only Identify tells, as Orvent's Identify
+// counts a PostScript document without a page count by running it. A source beginning "PICTURE" is a 2 x 2 picture; "CRASH" ends its process by
 // SIGKILL in the middle of its output, as a crash would; "HANG" writes a little and then
 // waits for a minute.
 #include <ByteOrder.h>
@@ -49,6 +50,12 @@ int32 page_count(BPositionIO* source) {
   char head[32] = {};
   if (!begins(source, kPages) || source->ReadAt(0, head, sizeof(head) - 1) <= 0) return -1;
   return atoi(head + strlen(kPages));
+}
+
+// Whether only Identify tells this document's count.
+bool count_untold(BPositionIO* source) {
+  char head[32] = {};
+  return source->ReadAt(0, head, sizeof(head) - 1) > 0 && strstr(head, " UNTOLD") != nullptr;
 }
 
 std::string fields_of(const BMessage* extension) {
@@ -148,7 +155,7 @@ status_t translate_document(BPositionIO* source, BMessage* extension, uint32 out
   int32 width, height;
   page_size(extension, &width, &height);
   write_bitmap(destination, width, height, (uint8)page, (uint8)count);
-  tell_count(count, extension);
+  if (!count_untold(source)) tell_count(count, extension);
   return B_OK;
 }
 
