@@ -260,8 +260,7 @@ int conversion_state() {
 
 // A worker of its own, for when no template can serve: it starts the interpreter itself.
 bool start_own_worker(char* const arguments[]) {
-  if (!make_private_dir(&s_session.dir) ||
-      !start_worker(kSingleMode, arguments, s_session.dir.path, &s_session.worker))
+  if (!start_worker_in_new_dir(kSingleMode, arguments, &s_session.dir, &s_session.worker))
     return false;
   snprintf(s_session.workDir, sizeof(s_session.workDir), "%s%s", s_session.dir.path,
            kWorkDirLeaf);

@@ -97,11 +97,8 @@ class Templates {
     if (fTemplates.size() >= kMostTemplates) DropLeastUsed();
     Template fresh;
     fresh.key = key;
-    if (!make_private_dir(&fresh.dir)) return nullptr;
-    if (!start_worker(kTemplateMode, arguments, fresh.dir.path, &fresh.process)) {
-      remove_private_dir(&fresh.dir);
+    if (!start_worker_in_new_dir(kTemplateMode, arguments, &fresh.dir, &fresh.process))
       return nullptr;
-    }
     const DoneReport* done = nullptr;
     if (receive_message(fresh.process.socket, &s_answer, deadline_ms) == 1)
       done = s_answer.As<DoneReport>();

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -15,6 +16,8 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <initializer_list>
 
 #include <image.h>
 
@@ -166,8 +169,6 @@ void forget(WorkerProcess* worker) {
   *worker = WorkerProcess();
 }
 
-}  // namespace
-
 bool start_worker(const char* mode, char* const interpreterArguments[], const char* workerDir,
                   WorkerProcess* worker) {
   char path[PATH_MAX];
@@ -208,6 +209,21 @@ bool start_worker(const char* mode, char* const interpreterArguments[], const ch
     }
   }
   free(envp);
+  return started;
+}
+
+}  // namespace
+
+bool start_worker_in_new_dir(const char* mode, char* const interpreterArguments[],
+                             PrivateDir* dir, WorkerProcess* worker) {
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&ending, signal);
+  pthread_sigmask(SIG_BLOCK, &ending, &before);
+  bool started = make_private_dir(dir);
+  if (started) started = start_worker(mode, interpreterArguments, dir->path, worker);
+  if (!started) remove_private_dir(dir);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return started;
 }
 

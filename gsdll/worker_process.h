@@ -8,6 +8,8 @@
 
 #include <sys/types.h>
 
+#include "gsdll/private_dir.h"
+
 namespace gsdll {
 
 struct WorkerProcess {
@@ -18,11 +20,13 @@ struct WorkerProcess {
 };
 
 // Starts the worker in `mode` with the interpreter's arguments (argv[0] "gs" first,
-// null-terminated), given the directory `workerDir` for its files, with none of the
-// interpreter's own environment variables, no standard streams and no descriptor of the
-// host but its channel. False when it cannot be started.
-bool start_worker(const char* mode, char* const interpreterArguments[], const char* workerDir,
-                  WorkerProcess* worker);
+// null-terminated) in a new private directory for its files, with none of the interpreter's
+// own environment variables, no standard streams and no descriptor of the host but its
+// channel. The signals that end a host are held back on this thread from the making of the
+// directory to the worker's start, since a host ended in between would leave the directory
+// with no worker to remove it. False, with no directory left, when either cannot be had.
+bool start_worker_in_new_dir(const char* mode, char* const interpreterArguments[],
+                             PrivateDir* dir, WorkerProcess* worker);
 
 // Takes over a copy that a template forked: its id and its channel.
 void adopt_copy(pid_t pid, int socket, WorkerProcess* copy);

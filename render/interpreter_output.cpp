@@ -9,6 +9,8 @@ namespace {
 // read from a file is told as "Error: /undefined in bar", the form people know.
 constexpr char kFatalPrefix[] = "Unrecoverable error: ";
 constexpr char kErrorPrefix[] = "Error: ";
+// What the PDF interpreter says when a page's drawing failed; it shows the page anyway.
+constexpr char kPageDrawingError[] = "Page drawing error occurred";
 // The line the interpreter puts ahead of its warnings, naming itself.
 constexpr char kProductName[] = "Ghostscript";
 
@@ -42,7 +44,7 @@ void copy_line(char* to, size_t size, const char* from, size_t length) {
 void InterpreterOutput::Clear() {
   fStartLength = 0;
   fLineLength = 0;
-  fStart[0] = fLine[0] = fFatal[0] = fReason[0] = '\0';
+  fStart[0] = fLine[0] = fFatal[0] = fReason[0] = fPageError[0] = '\0';
 }
 
 void InterpreterOutput::Take(const char* text, size_t length) {
@@ -62,6 +64,11 @@ void InterpreterOutput::Take(const char* text, size_t length) {
 void InterpreterOutput::EndLine() {
   fLine[fLineLength] = '\0';
   if (starts_with(fLine, kFatalPrefix)) copy_line(fFatal, sizeof(fFatal), fLine, fLineLength);
+  if (fPageError[0] == '\0' && strstr(fLine, kPageDrawingError) != nullptr) {
+    const char* words = without_decoration(fLine);
+    if (starts_with(words, kErrorPrefix)) words += sizeof(kErrorPrefix) - 1;
+    copy_line(fPageError, sizeof(fPageError), words, strlen(words));
+  }
   fLineLength = 0;
 }
 

@@ -13,6 +13,9 @@ class InterpreterOutput {
   // The line that best tells what went wrong, without its leading blanks and stars, or ""
   // when nothing was said. Valid until the next Take or Clear.
   const char* Reason();
+  // The interpreter's words when it gave up drawing a page it still shows (a PDF whose page
+  // contents are cut off or broken), or "".
+  const char* PageDrawingError() const { return fPageError; }
 
  private:
   void EndLine();
@@ -25,6 +28,7 @@ class InterpreterOutput {
   char fLine[kLine] = "";   // the line being received
   size_t fLineLength = 0;
   char fFatal[kLine] = "";  // the last line that reported a PostScript error
+  char fPageError[kLine] = "";
   char fReason[kLine] = "";
 };
 

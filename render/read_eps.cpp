@@ -243,6 +243,11 @@ status_t render_page(ConversionState* state, const Geometry& geometry,
   state->ranToEnd = status == B_OK && !state->stoppedAtPage;
   state->feeding = false;
   if (status == B_OK) status = state->drawStatus;
+  // A page whose drawing the interpreter gave up is shown all the same, and is no picture.
+  if (status == B_OK && state->output.PageDrawingError()[0] != '\0') {
+    tell(*state, "%s", state->output.PageDrawingError());
+    status = kUnreadableDocument;
+  }
   // Only a page that is in is still wanted from the device; else the instance goes first,
   // and what it says on its way is heard before the reason is told.
   if (status != B_OK || !state->g_drawn) instance->End();

@@ -114,6 +114,8 @@ void release_spare() {
   close(channel());
   if (s_copy.pidfd >= 0) close(s_copy.pidfd);
   use_channel(copyChannel);
+  // The directory is the template's, which clears it once the copy has gone.
+  at_end(nullptr);
   // Never outlive the template, whose end means the adapter is gone.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != templatePid) end_worker(1);

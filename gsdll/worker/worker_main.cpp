@@ -28,8 +28,9 @@ using gsdll_worker::send;
 char s_baseDir[4096];
 char s_workDir[4096];
 
-// A worker of its own takes its directory with it, however it ends: by itself, when its
-// adapter is gone, or by the signal that comes when the adapter's thread goes.
+// A worker takes its directory with it, however it ends: by itself, when its adapter is gone
+// (a template sees that as the end of its channel, also while it starts), or, for a worker of
+// its own, by the signal that comes when the adapter's thread goes.
 void remove_directories() {
   gsdll_worker::remove_work_dir_from_handler(s_workDir);
   rmdir(s_baseDir);
@@ -87,7 +88,10 @@ int main(int argc, char** argv) {
   }
   // A template is ended by the end of its channel, so that it outlives the thread that
   // started it; a worker of its own never outlives the adapter's thread.
-  if (!asTemplate) serve_alone();
+  if (asTemplate)
+    gsdll_worker::at_end(remove_directories);
+  else
+    serve_alone();
   limit_resources();
   void* instance = nullptr;
   if (gsapi_new_instance(&instance, nullptr) < 0 || instance == nullptr) {

@@ -1,5 +1,6 @@
 // Which of the interpreter's words tell why a document failed.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,28 @@ TEST(InterpreterOutputTest, TheReasonIsTheErrorOrElseTheFirstWords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(reason_of(c.pieces), c.reason);
+  }
+}
+
+// A page the PDF interpreter gave up drawing is told apart from its other complaints, which
+// leave a page that is drawn.
+TEST(InterpreterOutputTest, APageThatCouldNotBeDrawnIsToldApart) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"   **** Error: Page drawing error occurred.\n               Output may be incorrect.\n",
+       "Page drawing error occurred."},
+      {"   **** Error:  An error occurred while reading an XREF table.\n"
+       "   **** The file has been damaged.\n",
+       ""},
+      {"Page drawing error occurred", ""},  // not a whole line yet
+      {"", ""},
+  };
+  for (const auto& [said, error] : cases) {
+    SCOPED_TRACE(said);
+    InterpreterOutput output;
+    output.Take(said.data(), said.size());
+    EXPECT_STREQ(output.PageDrawingError(), error);
+    output.Clear();
+    EXPECT_STREQ(output.PageDrawingError(), "");
   }
 }
 

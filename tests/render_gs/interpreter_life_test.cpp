@@ -238,6 +238,29 @@ TEST_F(InterpreterLifeTest, NothingOutlivesTheHostHoweverItEnds) {
   }
 }
 
+// A host ended while its interpreter starts (a template's start, or a worker's own) leaves
+// nothing either: the signal comes at moments spread over the start.
+TEST_F(InterpreterLifeTest, NothingOutlivesAHostEndedWhileItsInterpreterStarts) {
+  std::string pdf = corpus_file("libtasn1-manual.pdf");
+  SKIP_WITHOUT_CORPUS(pdf);
+  for (const char* templates : {"ORVENT_GS_TEMPLATES=0", "ORVENT_GS_TEMPLATES=1"}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      for (int delayMs : {0, 1, 3, 10, 30, 60}) {
+        SCOPED_TRACE(testing::Message() << templates << ", " << strsignal(signal) << " after "
+                                        << delayMs << " ms");
+        TempDir temporary, output;
+        pid_t host = start_translate({pdf, output.file("out.png")},
+                                     {"TMPDIR=" + temporary.path(), templates});
+        ASSERT_GT(host, 0);
+        usleep((useconds_t)delayMs * 1000);
+        kill(host, signal);
+        waitpid(host, nullptr, 0);
+        EXPECT_EQ(left_of_the_host(temporary.path()), "");
+      }
+    }
+  }
+}
+
 // A document that turns its page red where it could read /etc/passwd, blue where it could not.
 constexpr char kAttack[] =
     "%!PS\n%%BoundingBox: 0 0 10 10\n"

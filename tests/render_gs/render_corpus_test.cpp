@@ -239,6 +239,9 @@ TEST_F(RenderCorpusTest, ErrorsBeforeThePageFailAndWhatFollowsThePageIsNotRun) {
        "-sOwnerPassword=owner", "-sUserPassword=user", "-o", encrypted, source});
   ASSERT_EQ(made.status, 0) << made.err;
   std::string manual = orvent_test::read_file(corpus_file("libtasn1-manual.pdf"));
+  // Cut where its page's contents end early: the interpreter shows a blank page all the same.
+  std::string drawing = orvent_test::read_file(source);
+  drawing.resize(drawing.size() * 9 / 10);
   struct Case {
     const char* label;
     std::string document;
@@ -261,6 +264,8 @@ TEST_F(RenderCorpusTest, ErrorsBeforeThePageFailAndWhatFollowsThePageIsNotRun) {
       {"a truncated PDF", manual.substr(0, 30000), B_ILLEGAL_DATA,
        "Orvent: The document yields no page: Catalog dictionary not located in file, unable to "
        "proceed\n"},
+      {"a PDF whose page cannot be drawn", drawing, B_ILLEGAL_DATA,
+       "Orvent: Page drawing error occurred.\n"},
       // Drawing without showpage still makes the page.
       {"no showpage", "%!PS\n0 0 100 100 rectfill\n", B_OK, ""},
   };
