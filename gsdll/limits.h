@@ -22,8 +22,10 @@ inline constexpr Limit kTimeLimit = {"ORVENT_GS_TIME_LIMIT", "seconds", 60, 7 * 
 inline constexpr Limit kMemoryLimit = {"ORVENT_GS_MEMORY_LIMIT", "MiB", 2048, 1 << 24};
 // What a document may write into its temporary directory, all files together.
 inline constexpr Limit kTemporaryLimit = {"ORVENT_GS_TEMP_LIMIT", "MiB", 256, 1 << 24};
-// The largest picture, in pixels; a side cannot be longer than 65535 in any case.
-inline constexpr Limit kPictureLimit = {"ORVENT_MAX_PIXELS", "pixels", 100e6, 4e9};
+// The largest picture, in pixels; a side cannot be longer than 65535 in any case. A bitmap
+// stream tells the size of its pixel data in 32 bits, so no picture may hold more than that.
+inline constexpr Limit kPictureLimit = {"ORVENT_MAX_PIXELS", "pixels", 100e6,
+                                        (double)(0xFFFFFFFFu / 4)};
 inline constexpr double kLongestSide = 0xFFFF;
 
 // The limit's value: its variable when that holds a positive number no larger than the
@@ -41,8 +43,11 @@ inline double limit_value(const Limit& limit) {
     if (slot == &limit) told = true;
     if (slot == nullptr && !told) {
       slot = &limit;
+      // A value holding bytes a terminal would act on is not shown.
+      bool printable = true;
+      for (const char* c = text; *c != '\0'; c++) printable = printable && *c >= ' ' && *c <= '~';
       fprintf(stderr, "Orvent: %s=%s is not a positive number of %s; the limit stays %g\n",
-              limit.variable, text, limit.unit, limit.byDefault);
+              limit.variable, printable ? text : "(unprintable)", limit.unit, limit.byDefault);
       break;
     }
   }

@@ -22,6 +22,7 @@
 #include <image.h>
 
 #include "gsdll/device_options.h"
+#include "gsdll/limits.h"
 #include "gsdll/protocol.h"
 #include "gsdll/worker_mode.h"
 
@@ -216,6 +217,9 @@ bool start_worker(const char* mode, char* const interpreterArguments[], const ch
 
 bool start_worker_in_new_dir(const char* mode, char* const interpreterArguments[],
                              PrivateDir* dir, WorkerProcess* worker) {
+  // Only the worker takes the memory limit, where nobody would see a warning about its value;
+  // the host's side reads the others already.
+  limit_value(kMemoryLimit);
   sigset_t ending, before;
   sigemptyset(&ending);
   for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&ending, signal);

@@ -217,6 +217,8 @@ status_t render_page(ConversionState* state, const Geometry& geometry,
   DocumentReadAhead ahead;
   ahead.Start(state->g_in);
   int result = s_gsdll_init(gsdll_callback, nullptr, kLibraryArgumentCount, arguments.argv);
+  // A limit too tight for the interpreter even to start is named as at any other moment.
+  if (result == GSDLL_TIMED_OUT || result == GSDLL_OUT_OF_MEMORY) return feed_result(result, state);
   if (result != 0) {
     tell(*state, "Can't initialize GhostScript! (err = %ld)", (long)result);
     return B_ERROR;

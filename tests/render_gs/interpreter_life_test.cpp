@@ -17,6 +17,7 @@
 #include <glob.h>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -261,6 +262,14 @@ TEST_F(InterpreterLifeTest, NothingOutlivesAHostEndedWhileItsInterpreterStarts) 
   }
 }
 
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
 // A document that turns its page red where it could read /etc/passwd, blue where it could not.
 constexpr char kAttack[] =
     "%!PS\n%%BoundingBox: 0 0 10 10\n"
@@ -275,15 +284,25 @@ TEST_F(InterpreterLifeTest, TheHostsEnvironmentCannotSwitchTheSandboxOff) {
   ASSERT_EQ(glob("/usr/share/ghostscript/*/Resource/Init/gs_init.ps", 0, nullptr, &found), 0);
   std::string realInit = found.gl_pathv[0];
   globfree(&found);
-  // Runs before the sandbox: it leaves a mark outside, then starts as the real one does.
+  // Runs before the sandbox: it leaves a mark outside, then starts as the real one does. Its
+  // first token must be the interpreter's version, as the real one's is, or it runs nothing.
+  std::string version;
+  for (const std::string& line : lines_of(orvent_test::read_file(realInit)))
+    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
+      version = line;
+      break;
+    }
+  ASSERT_FALSE(version.empty()) << realInit << " names no version";
   const std::string mark = victims.file("gs_lib_ran");
-  orvent_test::write_file(library.file("gs_init.ps"),
-                          "(" + mark + ") (w) file closefile (" + realInit + ") run\n");
+  orvent_test::write_file(library.file("gs_init.ps"), version + "\n(" + mark +
+                                                          ") (w) file closefile (" + realInit +
+                                                          ") run\n");
   const std::string document = fScratch.file("attack.eps");
   orvent_test::write_file(document, kAttack);
   for (const std::string& variable :
        {std::string("GS_OPTIONS=-dNOSAFER"), std::string("GS_OPTIONS=-dDELAYSAFER"),
-        "GS_LIB=" + library.path(), "GS_FONTPATH=" + library.path()}) {
+        // Where the fonts are may be read: /etc, there, would let the document read it.
+        "GS_LIB=" + library.path(), std::string("GS_FONTPATH=/etc")}) {
     SCOPED_TRACE(variable);
     std::string out = fScratch.file("out.bits");
     unlink(out.c_str());
@@ -395,18 +414,56 @@ TEST_F(InterpreterLifeTest, APageAtThePictureLimitIsMade) {
   EXPECT_EQ(stream.size(), 32u + 2000u * 2000u * 4u);
 }
 
-// A limit that is not a positive number is said so, once, and the default holds.
+// A limit that is not a positive number is said so, once, and the default holds: also one
+// that only the interpreter's process takes, and one whose value a terminal would act on.
 TEST_F(InterpreterLifeTest, ALimitThatIsNoNumberIsSaidSoAndTheDefaultHolds) {
   std::string path = corpus_file("ridt91.eps");
   SKIP_WITHOUT_CORPUS(path);
-  for (const char* value : {"abc", "-5", "0", "1e99"}) {
-    SCOPED_TRACE(value);
+  const std::tuple<const char*, std::string, std::string> cases[] = {
+      {"ORVENT_GS_TIME_LIMIT", "abc", "abc is not a positive number of seconds; the limit stays 60"},
+      {"ORVENT_GS_TIME_LIMIT", "-5", "-5 is not a positive number of seconds; the limit stays 60"},
+      {"ORVENT_GS_TIME_LIMIT", "0", "0 is not a positive number of seconds; the limit stays 60"},
+      {"ORVENT_GS_TIME_LIMIT", "1e99",
+       "1e99 is not a positive number of seconds; the limit stays 60"},
+      {"ORVENT_GS_TIME_LIMIT", "\x1b[31m",
+       "(unprintable) is not a positive number of seconds; the limit stays 60"},
+      {"ORVENT_GS_MEMORY_LIMIT", "abc",
+       "abc is not a positive number of MiB; the limit stays 2048"},
+      {"ORVENT_MAX_PIXELS", "4000000000",
+       "4000000000 is not a positive number of pixels; the limit stays 1e+08"},
+  };
+  for (const auto& [variable, value, said] : cases) {
+    SCOPED_TRACE(testing::Message() << variable << "=" << value);
     orvent_test::ProgramResult result = orvent_test::run_program(
         {translate_program(), "-t", "bits", path, fScratch.file("out.bits")},
-        {std::string("ORVENT_GS_TIME_LIMIT=") + value});
+        {std::string(variable) + "=" + value});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, std::string("Orvent: ORVENT_GS_TIME_LIMIT=") + value +
-                              " is not a positive number of seconds; the limit stays 60\n");
+    EXPECT_EQ(result.err, std::string("Orvent: ") + variable + "=" + said + "\n");
+  }
+}
+
+// A limit so tight that the interpreter cannot even start is named as at any other moment.
+TEST_F(InterpreterLifeTest, ALimitTooTightForTheStartIsNamed) {
+  std::string path = corpus_file("ridt91.eps");
+  SKIP_WITHOUT_CORPUS(path);
+  const std::tuple<const char*, const char*> cases[] = {
+      {"ORVENT_GS_MEMORY_LIMIT=20",
+       "Orvent: The document needs more memory than the limit of 20 MiB (ORVENT_GS_MEMORY_LIMIT)\n"
+       "translate: " },
+      {"ORVENT_GS_TIME_LIMIT=0.01",
+       "Orvent: The document ran past the time limit and was stopped\ntranslate: "},
+  };
+  for (const auto& [setting, said] : cases) {
+    SCOPED_TRACE(setting);
+#if defined(__SANITIZE_ADDRESS__)
+    // Its shadow memory counts as data, so a build with it has no memory limit.
+    if (std::string(setting).find("MEMORY") != std::string::npos) continue;
+#endif
+    orvent_test::ProgramResult result = orvent_test::run_program(
+        {translate_program(), "-t", "bits", path, fScratch.file("out.bits")}, {setting});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.substr(0, strlen(said)), said);
+    EXPECT_FALSE(orvent_test::file_exists(fScratch.file("out.bits")));
   }
 }
 
