@@ -13,6 +13,9 @@
 #     translate --resolution, gs -r and pdftoppm -r: the same rounds, ratios and shares as at
 #     72 dpi. Target: median ratio against gs at most 1.0.
 #
+#   bench/pages.sh [all [CORPUS_DIR]]
+#     Both of the above in one run, the page first.
+#
 # Both say so, and print no figures, when this build's translate lacks the option.
 # ORVENT_BENCH_RESAMPLE and ORVENT_BENCH_BUILD work as for bench/render.sh.
 set -euo pipefail
@@ -22,9 +25,10 @@ mode=${1:-}
 corpus=${2:-$root/../shared/corpus}
 
 case $mode in
+  ""|all) "$0" page "$corpus" && exec "$0" resolution "$corpus" ;;
   resolution) ORVENT_BENCH_RESOLUTION=${ORVENT_BENCH_RESOLUTION:-150} exec "$root/bench/render.sh" "$corpus" ;;
   page) ;;
-  *) echo "usage: bench/pages.sh page|resolution [CORPUS_DIR]" >&2; exit 2 ;;
+  *) echo "usage: bench/pages.sh [page|resolution|all] [CORPUS_DIR]" >&2; exit 2 ;;
 esac
 
 runs=${ORVENT_BENCH_RUNS:-9}

@@ -105,6 +105,11 @@ std::vector<std::string> on_letter(std::vector<std::string> lines) {
   lines.back() = "page size: 612 x 792 points";
   return lines;
 }
+// With the count Identify tells: a PostScript document without one is run to its end.
+std::vector<std::string> with_pages(std::vector<std::string> lines, int pages) {
+  lines.insert(lines.end() - 1, "pages: " + std::to_string(pages));
+  return lines;
+}
 const std::string kWithLibrary = host_test::fake_library_entry();
 
 TEST(HostIdentifyTest, PrintsWhatIdentifySaysOrThatNoTranslatorClaimsTheFile) {
@@ -118,7 +123,7 @@ TEST(HostIdentifyTest, PrintsWhatIdentifySaysOrThatNoTranslatorClaimsTheFile) {
       {"little-endian magic", "stib" + sample_bitmap(1, 1).substr(4), {}, {}, 1, {}},
       {"PostScript, no library", sample_postscript(), {}, {}, 1, {}},
       {"PostScript, library", sample_postscript(), {},
-       {kWithLibrary, "FAKE_GSDLL_MESSAGES=size=20x10,page"}, 0, kPostScriptInfo},
+       {kWithLibrary, "FAKE_GSDLL_MESSAGES=size=20x10,page"}, 0, with_pages(kPostScriptInfo, 1)},
       {"PDF, library", "%PDF-1.4\n", {"-t", "bits"}, {kWithLibrary}, 0, on_letter(kPostScriptInfo)},
   };
   TempDir dir;

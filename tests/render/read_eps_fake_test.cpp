@@ -182,8 +182,8 @@ TEST_F(RenderTest, ThePageCountIsToldWhereItCanBe) {
        "Orvent: There is no page 2: the document has 1 page\n"},
       // Drawing without showing a page makes one page: the one the end shows.
       {"a document that shows no page", "%!PS\n", "sync", 1, B_OK, 1, ""},
-      {"no page two of it", "%!PS\n", "sync", 2, B_ILLEGAL_DATA, 0,
-       "Orvent: The document yields no page\n"},
+      {"no page two of it", "%!PS\n", "sync", 2, B_BAD_INDEX, 1,
+       "Orvent: There is no page 2: the document has 1 page\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

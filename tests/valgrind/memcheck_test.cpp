@@ -24,6 +24,13 @@ long reported(const std::string& log, const std::string& what) {
   return atol(digits.c_str());
 }
 
+// What memcheck found lost; a process that freed every block gets no leak summary at all.
+long lost(const std::string& log, const std::string& what) {
+  if (log.find("All heap blocks were freed -- no leaks are possible") != std::string::npos)
+    return 0;
+  return reported(log, what);
+}
+
 // The log of a process once memcheck has written its summary. The interpreter's processes
 // end after the host has gone on, so their summaries may come a little later.
 std::string finished_log(const std::string& path) {
@@ -73,8 +80,8 @@ TEST(MemcheckTest, ConvertingACorpusDocumentHasNoErrorAndNoLeak) {
       std::string log = finished_log(logs.file(name));
       SCOPED_TRACE(log);
       EXPECT_EQ(reported(log, "ERROR SUMMARY"), 0);
-      EXPECT_EQ(reported(log, "definitely lost"), 0);
-      EXPECT_EQ(reported(log, "indirectly lost"), 0);
+      EXPECT_EQ(lost(log, "definitely lost"), 0);
+      EXPECT_EQ(lost(log, "indirectly lost"), 0);
     }
   }
 }
