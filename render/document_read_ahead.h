@@ -8,7 +8,8 @@
 
 #include <DataIO.h>
 
-// As much as the adapter hands the interpreter at once.
+// Enough to keep the reading busy through the interpreter's start, and bounded, so that a
+// conversion's memory does not grow with its document.
 constexpr size_t kReadAheadBytes = 1 << 20;
 
 class DocumentReadAhead {

@@ -24,6 +24,11 @@ const char* without_decoration(const char* line) {
   return line;
 }
 
+// A framed line's words, without the "Error: " before them.
+const char* without_error_word(const char* words) {
+  return starts_with(words, kErrorPrefix) ? words + sizeof(kErrorPrefix) - 1 : words;
+}
+
 bool says_nothing(const char* line) {
   size_t length = strlen(line);
   while (length > 0 && (line[length - 1] == ' ' || line[length - 1] == '\r')) length--;
@@ -65,8 +70,7 @@ void InterpreterOutput::EndLine() {
   fLine[fLineLength] = '\0';
   if (starts_with(fLine, kFatalPrefix)) copy_line(fFatal, sizeof(fFatal), fLine, fLineLength);
   if (fPageError[0] == '\0' && strstr(fLine, kPageDrawingError) != nullptr) {
-    const char* words = without_decoration(fLine);
-    if (starts_with(words, kErrorPrefix)) words += sizeof(kErrorPrefix) - 1;
+    const char* words = without_error_word(without_decoration(fLine));
     copy_line(fPageError, sizeof(fPageError), words, strlen(words));
   }
   fLineLength = 0;
@@ -85,8 +89,7 @@ const char* InterpreterOutput::Reason() {
     copy_line(candidate, sizeof(candidate), line, length);
     const char* words = without_decoration(candidate);
     if (!says_nothing(words)) {
-      if (starts_with(words, kErrorPrefix)) words += sizeof(kErrorPrefix) - 1;
-      snprintf(fReason, sizeof(fReason), "%s", words);
+      snprintf(fReason, sizeof(fReason), "%s", without_error_word(words));
       return fReason;
     }
     if (end == nullptr) break;

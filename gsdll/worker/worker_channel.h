@@ -20,8 +20,8 @@ int channel();
 void tell_events(bool tell);
 bool telling_events();
 
-// Runs `cleanup` whenever the worker ends by end_worker; a worker of its own removes its
-// directory so. Safe in a signal handler.
+// Runs `cleanup` whenever the worker ends by end_worker: a template and a worker of its own
+// remove their directories so (a copy's is its template's). Safe in a signal handler.
 void at_end(void (*cleanup)());
 
 [[noreturn]] void end_worker(int status);

@@ -262,14 +262,6 @@ TEST_F(InterpreterLifeTest, NothingOutlivesAHostEndedWhileItsInterpreterStarts) 
   }
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
-  return lines;
-}
-
 // A document that turns its page red where it could read /etc/passwd, blue where it could not.
 constexpr char kAttack[] =
     "%!PS\n%%BoundingBox: 0 0 10 10\n"
@@ -287,11 +279,9 @@ TEST_F(InterpreterLifeTest, TheHostsEnvironmentCannotSwitchTheSandboxOff) {
   // Runs before the sandbox: it leaves a mark outside, then starts as the real one does. Its
   // first token must be the interpreter's version, as the real one's is, or it runs nothing.
   std::string version;
-  for (const std::string& line : lines_of(orvent_test::read_file(realInit)))
-    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
-      version = line;
-      break;
-    }
+  std::ifstream init(realInit);
+  for (std::string line; version.empty() && std::getline(init, line);)
+    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) version = line;
   ASSERT_FALSE(version.empty()) << realInit << " names no version";
   const std::string mark = victims.file("gs_lib_ran");
   orvent_test::write_file(library.file("gs_init.ps"), version + "\n(" + mark +
