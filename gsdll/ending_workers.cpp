@@ -1,6 +1,7 @@
 #include "gsdll/ending_workers.h"
 
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <new>
@@ -21,8 +22,10 @@ pthread_t s_thread;
 // The process the thread is of: a host's forked child has a copy of this slot, not the thread.
 pid_t s_owner = 0;
 
+// A moment for the worker to remove its directory and go, then it is ended; what it left
+// is removed once it is gone.
 void collect(Ending* ending) {
-  kill_worker(&ending->worker);
+  reap_worker(&ending->worker);
   remove_private_dir(&ending->dir);
 }
 
@@ -47,7 +50,9 @@ struct EndingWorkersRelease {
 
 void end_worker_in_background(WorkerProcess* worker, PrivateDir* dir) {
   // The signal goes now, so the document stops at once; only the wait is left to the thread.
-  signal_worker_end(worker);
+  // The worker removes its own directory on it, so nothing is left should the host end
+  // before the thread is done.
+  signal_worker(worker, SIGTERM);
   auto* ending = new (std::nothrow) Ending{*worker, *dir};
   if (ending == nullptr) {
     kill_worker(worker);
@@ -59,7 +64,13 @@ void end_worker_in_background(WorkerProcess* worker, PrivateDir* dir) {
   pthread_mutex_lock(&s_lock);
   // The one before went long ago, as a rule: a conversion lies between the two.
   join_thread();
-  if (pthread_create(&s_thread, nullptr, collect_on_thread, ending) == 0)
+  // The thread takes none of the host's signals, which its own threads may be holding back.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  bool started = pthread_create(&s_thread, nullptr, collect_on_thread, ending) == 0;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (started)
     s_owner = getpid();
   else
     collect_on_thread(ending);

@@ -251,17 +251,17 @@ bool wait_for_worker(const WorkerProcess* worker, int64_t deadline_ms) {
   }
 }
 
-void signal_worker_end(const WorkerProcess* worker) {
+void signal_worker(const WorkerProcess* worker, int signal) {
   if (worker->pid <= 0) return;
   if (worker->pidfd >= 0)
-    signal_pidfd(worker->pidfd, SIGKILL);
+    signal_pidfd(worker->pidfd, signal);
   else
-    kill(worker->pid, SIGKILL);
+    kill(worker->pid, signal);
 }
 
 void kill_worker(WorkerProcess* worker) {
   if (worker->pid > 0) {
-    signal_worker_end(worker);
+    signal_worker(worker, SIGKILL);
     // A copy is its template's to collect, which it does before it forks the next one: the
     // conversion need not wait while the copy's memory goes.
     if (worker->child) collect_worker(worker, true);

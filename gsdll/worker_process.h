@@ -37,8 +37,9 @@ bool worker_ended(const WorkerProcess* worker);
 // Waits until it has ended or `deadline_ms` (monotonic) has passed; true once it ended.
 bool wait_for_worker(const WorkerProcess* worker, int64_t deadline_ms);
 
-// Sends it the signal that ends it, without waiting or forgetting it.
-void signal_worker_end(const WorkerProcess* worker);
+// Sends it `signal`, without waiting or forgetting it. A worker of its own ends on SIGTERM
+// and removes its directory first; SIGKILL ends any worker at once.
+void signal_worker(const WorkerProcess* worker, int signal);
 
 // Ends it at once; waits for it where it is this process's child (a copy is its template's).
 void kill_worker(WorkerProcess* worker);

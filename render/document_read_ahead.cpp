@@ -1,5 +1,6 @@
 #include "render/document_read_ahead.h"
 
+#include <signal.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -20,8 +21,15 @@ void DocumentReadAhead::Start(BPositionIO* source) {
   fCapacity = (size_t)std::min<off_t>(length, (off_t)kReadAheadBytes);
   fBuffer = fCapacity > 0 ? static_cast<char*>(malloc(fCapacity)) : nullptr;
   if (fBuffer == nullptr) fCapacity = 0;
+  // The reading thread takes none of the process's signals, which go to the host's own
+  // threads: those may hold them back for a moment, as the adapter does while it starts a
+  // worker, and a signal taken here meanwhile would end the host in the middle of that.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
   // Without a thread the reading is only not overlapped.
   fRunning = pthread_create(&fThread, nullptr, Read, this) == 0;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (!fRunning) ReadNow();
 }
 
