@@ -5,8 +5,9 @@
 //   PID BEGIN open
 //   PID BEGIN END
 // on the monotonic clock that bench/tree-time reports on. A call made from inside another is
-// part of it. A process ended with SIGKILL inside a call (a forked interpreter stopped once
-// its page is in) never returns from it: whoever sends the signal logs
+// part of it. A process ended by a signal inside a call (an interpreter stopped once its
+// page is in: SIGKILL for a forked copy, SIGTERM for a worker of its own, which then only
+// removes its directory) never returns from it: whoever sends the signal logs
 //   PID TIME killed
 // and the reader ends the open call there. Each process logs its own calls, so processes
 // that share Ghostscript's work (a worker that initialised the interpreter once and the forks
@@ -115,11 +116,18 @@ TIMED(gsapi_run_file, (void* instance, const char* file_name, int user_errors, i
       ARGS(instance, file_name, user_errors, exit_code))
 TIMED(gsapi_exit, (void* instance), ARGS(instance))
 
-// The two ways a process is sent SIGKILL here: kill, and pidfd_send_signal through syscall.
+namespace {
+
+bool ends_a_worker(int signal) { return signal == SIGKILL || signal == SIGTERM; }
+
+}  // namespace
+
+// The two ways a process is sent such a signal here: kill, and pidfd_send_signal through
+// syscall.
 extern "C" int kill(pid_t pid, int signal) {
   static auto real = real_function<int (*)(pid_t, int)>("kill");
   int result = real(pid, signal);
-  if (result == 0 && signal == SIGKILL) log_kill((int)pid);
+  if (result == 0 && ends_a_worker(signal)) log_kill((int)pid);
   return result;
 }
 
@@ -130,7 +138,7 @@ extern "C" long syscall(long number, ...) {
   long a[6];
   for (long& argument : a) argument = va_arg(list, long);
   va_end(list);
-  bool killing = number == SYS_pidfd_send_signal && (int)a[1] == SIGKILL;
+  bool killing = number == SYS_pidfd_send_signal && ends_a_worker((int)a[1]);
   int pid = killing ? pid_of_pidfd((int)a[0]) : -1;
   long result = real(number, a[0], a[1], a[2], a[3], a[4], a[5]);
   if (killing && result == 0) log_kill(pid);
