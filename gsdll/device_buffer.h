@@ -1,14 +1,16 @@
-// The adapter's view of the interpreter's page: the worker's pixel memory mapped read-only,
-// the handle the add-on knows the device by, and the lock that guards the memory. The
-// adapter holds the lock whenever the interpreter runs or the memory is changed; the add-on
-// takes it around each draw. It is recursive, so a draw from inside a callback, on the thread
-// that runs the interpreter, goes through.
+// The adapter's view of one interpreter's page: the worker's page memory mapped read-only,
+// and the lock that guards it. The adapter holds the lock whenever its interpreter runs or
+// the memory is changed; the add-on takes it around each draw. It is recursive, so a draw
+// from inside a callback, on the thread that runs the interpreter, goes through. The add-on
+// knows a device by its handle, which stays valid for the life of the library.
 #ifndef ORVENT_GSDLL_DEVICE_BUFFER_H
 #define ORVENT_GSDLL_DEVICE_BUFFER_H
 
+#include <pthread.h>
 #include <stdint.h>
 
 #include "gsdll/protocol.h"
+#include "os/shared_memory.h"
 
 namespace gsdll {
 
@@ -19,24 +21,33 @@ struct DevicePixels {
   int32_t bytesPerRow;
 };
 
-// The one device handle of the process; it stays valid for the life of the library.
-char* device_handle();
-bool is_device_handle(const char* handle);
+class Device {
+ public:
+  Device() = default;
+  ~Device() { pthread_mutex_destroy(&fLock); }
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
 
-// 0 when done; non-zero when the lock is not this thread's to release.
-int lock_device();
-int unlock_device();
+  char* Handle() { return reinterpret_cast<char*>(this); }
 
-// Maps the memory that a SIZE message announced, after checking that the described page lies
-// inside it; the former page is dropped. Takes the lock. False when the description does not
-// hold, and then the device has no pixels until the next size.
-bool map_device_pixels(int fd, const SizeReport& size);
+  // 0 when done; non-zero when the lock is not this thread's to release.
+  int Lock() { return pthread_mutex_lock(&fLock); }
+  int Unlock() { return pthread_mutex_unlock(&fLock); }
 
-// Drops the pixels (the device closed, or the instance ended). Takes the lock.
-void unmap_device_pixels();
+  // Maps the memory that a size report announced, after checking that the described page
+  // lies inside it; the former page is dropped. Takes the lock. False when the description
+  // does not hold, and then the device has no pixels until the next size.
+  bool Map(const os::SharedMemory& memory, const SizeReport& size);
+  // Drops the pixels (the device closed, or the instance ended). Takes the lock.
+  void Unmap();
+  // The current pixels; false when there are none. Only while holding the lock.
+  bool Pixels(DevicePixels* pixels) const;
 
-// The current pixels; false when there are none. Only while holding the lock.
-bool device_pixels(DevicePixels* pixels);
+ private:
+  pthread_mutex_t fLock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+  os::Mapping fMapping;
+  DevicePixels fPixels{};
+};
 
 }  // namespace gsdll
 

@@ -32,9 +32,10 @@ bool to_span(BRect rect, PixelSpan* span) {
   return true;
 }
 
-int draw_locked(BView* view, const PixelSpan& destination, const PixelSpan& source) {
+int draw_locked(const Device& pixels, BView* view, const PixelSpan& destination,
+                const PixelSpan& source) {
   DevicePixels device;
-  if (!device_pixels(&device)) return kNoPixels;
+  if (!pixels.Pixels(&device)) return kNoPixels;
   int64_t width = std::min(source.right - source.left, destination.right - destination.left) + 1;
   int64_t height = std::min(source.bottom - source.top, destination.bottom - destination.top) + 1;
   if (width <= 0 || height <= 0) return 0;
@@ -54,12 +55,12 @@ int draw_locked(BView* view, const PixelSpan& destination, const PixelSpan& sour
 
 }  // namespace
 
-int draw_device(BView* view, BRect destination, BRect source) {
+int draw_device(Device* device, BView* view, BRect destination, BRect source) {
   PixelSpan to, from;
   if (!to_span(destination, &to) || !to_span(source, &from)) return kBadRectangle;
-  lock_device();
-  int result = draw_locked(view, to, from);
-  unlock_device();
+  device->Lock();
+  int result = draw_locked(*device, view, to, from);
+  device->Unlock();
   return result;
 }
 

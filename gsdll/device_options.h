@@ -3,6 +3,8 @@
 #ifndef ORVENT_GSDLL_DEVICE_OPTIONS_H
 #define ORVENT_GSDLL_DEVICE_OPTIONS_H
 
+#include <stdint.h>
+
 namespace gsdll {
 
 // The pixel format of the device: bytes blue, green, red, unused; top row first.
@@ -16,6 +18,22 @@ struct DeviceOptions {
 // The options of the device that the add-on's "-sDEVICE=" argument names. False when none
 // is named or the name is not one of the five.
 bool device_options_from(int argc, char* argv[], DeviceOptions* options);
+
+// What the add-on asks of one conversion besides its device, in the words of the gs command
+// line: -dFirstPage=N and -dLastPage=N for the pages (a last page not given is the first),
+// -rRES for the resolution in dots per inch, -dDEVICEWIDTHPOINTS=W and -dDEVICEHEIGHTPOINTS=H
+// for a page the add-on sets (a bounding box). They are fields of the conversion's request,
+// not part of the arguments an interpreter starts with.
+struct PageRequest {
+  int32_t firstPage = 1;
+  int32_t lastPage = 1;
+  float resolution = 72;
+  double pageWidth = 0;  // 0: the document's own page
+  double pageHeight = 0;
+};
+
+// The request among the add-on's arguments. False when one of them holds no usable value.
+bool page_request_from(int argc, char* argv[], PageRequest* request);
 
 constexpr int kMaxGhostscriptArguments = 16;
 

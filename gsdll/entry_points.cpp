@@ -1,12 +1,12 @@
-// The eight entry points the add-on looks up by name; nothing else leaves the library.
+// The eight entry points the add-on looks up by name; nothing else leaves the library. Each
+// acts on the calling thread's conversion.
 #include <dlfcn.h>
 
 #include <ghostscript/iapi.h>
 
-#include "gsdll/device_buffer.h"
 #include "gsdll/device_draw.h"
 #include "gsdll/gsdll.h"
-#include "gsdll/session.h"
+#include "gsdll/sessions.h"
 
 namespace {
 
@@ -22,6 +22,13 @@ int ghostscript_revision(gsapi_revision_t* about) {
                               : nullptr;
   }();
   return revision != nullptr ? revision(about, sizeof(*about)) : kRefused;
+}
+
+// The calling thread's session, where it has one.
+template <typename Step>
+int on_session(Step step) {
+  gsdll::Session* session = gsdll::current_session();
+  return session != nullptr ? step(session) : GSDLL_OUT_OF_ORDER;
 }
 
 }  // namespace
@@ -43,33 +50,43 @@ __attribute__((visibility("default"))) int gsdll_revision(const char** product,
 __attribute__((visibility("default"))) int gsdll_init(GSDLL_CALLBACK callback, void* hwnd,
                                                       int argc, char* argv[]) {
   (void)hwnd;  // no windows here
-  return gsdll::session_init(callback, argc, argv);
+  gsdll::Session* session = gsdll::take_session();
+  if (session == nullptr) return GSDLL_OUT_OF_ORDER;
+  int code = session->Init(callback, argc, argv);
+  if (code != 0) gsdll::give_back_session();
+  return code;
 }
 
 __attribute__((visibility("default"))) int gsdll_execute_begin(void) {
-  return gsdll::session_begin();
+  return on_session([](gsdll::Session* session) { return session->Begin(); });
 }
 
 __attribute__((visibility("default"))) int gsdll_execute_cont(const char* str, int len) {
-  return gsdll::session_continue(str, len);
+  return on_session([&](gsdll::Session* session) { return session->Continue(str, len); });
 }
 
 __attribute__((visibility("default"))) int gsdll_execute_end(void) {
-  return gsdll::session_end();
+  return on_session([](gsdll::Session* session) { return session->End(); });
 }
 
-__attribute__((visibility("default"))) int gsdll_exit(void) { return gsdll::session_exit(); }
+__attribute__((visibility("default"))) int gsdll_exit(void) {
+  int code = on_session([](gsdll::Session* session) { return session->Exit(); });
+  gsdll::give_back_session();
+  return code;
+}
 
 __attribute__((visibility("default"))) int gsdll_lock_device(char* device, int flag) {
-  if (!gsdll::is_device_handle(device)) return kRefused;
-  if (flag == 1) return gsdll::lock_device();
-  if (flag == 0) return gsdll::unlock_device();
+  gsdll::Device* found = gsdll::device_of(device);
+  if (found == nullptr) return kRefused;
+  if (flag == 1) return found->Lock();
+  if (flag == 0) return found->Unlock();
   return kRefused;
 }
 
 __attribute__((visibility("default"))) int gsdll_draw(char* device, BView* view, BRect dest,
                                                       BRect src) {
-  if (!gsdll::is_device_handle(device) || view == nullptr) return kRefused;
-  return gsdll::draw_device(view, dest, src);
+  gsdll::Device* found = gsdll::device_of(device);
+  if (found == nullptr || view == nullptr) return kRefused;
+  return gsdll::draw_device(found, view, dest, src);
 }
 }

@@ -31,14 +31,18 @@ enum {
   GSDLL_PAGE_REFUSED = 17,
 };
 
-/* The results a caller tells apart from a document's own PostScript errors: the conversion
- * cannot be trusted after any of them. */
+/* The adapter's own faults: the conversion cannot be trusted after any of them. They lie in
+ * a range the interpreter never answers with, so no document can pass itself off as one (a
+ * document that raises timeout or VMerror itself gets that error's code). */
 enum {
-  GSDLL_TIMED_OUT = -19,         /* the document ran past the time limit and was stopped */
-  GSDLL_OUT_OF_MEMORY = -25,     /* the interpreter ran out of the memory it may use */
-  GSDLL_FATAL = -100,            /* the interpreter could not go on, or ended unexpectedly */
-  GSDLL_TEMPORARY_LIMIT = -200,  /* the document wrote more temporary files than it may */
-  GSDLL_PICTURE_LIMIT = -201,    /* the document asked for a larger page than it may have */
+  GSDLL_FAULT_BASE = -10000,
+  GSDLL_TIMED_OUT = -10001,         /* the document ran past the time limit and was stopped */
+  GSDLL_OUT_OF_MEMORY = -10002,     /* the memory limit refused the interpreter an allocation */
+  GSDLL_FATAL = -10003,             /* the interpreter's process ended unexpectedly, or broke off */
+  GSDLL_TEMPORARY_LIMIT = -10004,   /* the document wrote more temporary files than it may */
+  GSDLL_PICTURE_LIMIT = -10005,     /* the document asked for a larger page than it may have */
+  GSDLL_OUT_OF_ORDER = -10006,      /* a call out of order: no instance, or none begun */
+  GSDLL_NO_RESOURCES = -10007,      /* the adapter could not have the memory or process it needs */
 };
 
 extern "C" {

@@ -1,9 +1,11 @@
 #include "gsdll/private_dir.h"
 
-#include <ftw.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "gsdll/remove_tree.h"
@@ -14,16 +16,42 @@ namespace {
 
 constexpr char kFallbackParent[] = "/tmp";
 constexpr char kLeafTemplate[] = "orvent-gs-XXXXXX";
-constexpr int kOpenDirectories = 16;
+// A document cannot make directories; the depth only bounds a walk that finds some anyway.
+constexpr int kDeepest = 16;
 
-// nftw has no room for a context: one measure at a time.
-uint64_t s_measured = 0;
-const char* s_left_out = nullptr;
+struct Measure {
+  const char* leftOut;  // the one file that does not count, or null
+  uint64_t bytes = 0;
+};
 
-int measure_entry(const char* path, const struct stat* status, int kind, struct FTW*) {
-  if (kind == FTW_F && (s_left_out == nullptr || strcmp(path, s_left_out) != 0))
-    s_measured += (uint64_t)status->st_blocks * 512;
-  return 0;
+// The bytes of the files in the directory open at `directory` (taken over), and below it, on
+// that one file system, without following links.
+void measure_directory(int directory, const char* path, int depth, Measure* measure) {
+  DIR* listing = fdopendir(directory);
+  if (listing == nullptr) {
+    close(directory);
+    return;
+  }
+  struct stat own;
+  dev_t device = fstat(directory, &own) == 0 ? own.st_dev : 0;
+  while (struct dirent* entry = readdir(listing)) {
+    const char* name = entry->d_name;
+    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
+    struct stat status;
+    if (fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || status.st_dev != device)
+      continue;
+    char child[PATH_MAX];
+    int length = snprintf(child, sizeof(child), "%s/%s", path, name);
+    if (length < 0 || length >= (int)sizeof(child)) continue;
+    if (S_ISREG(status.st_mode)) {
+      if (measure->leftOut == nullptr || strcmp(child, measure->leftOut) != 0)
+        measure->bytes += (uint64_t)status.st_blocks * 512;
+    } else if (S_ISDIR(status.st_mode) && depth < kDeepest) {
+      int below = openat(directory, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (below >= 0) measure_directory(below, child, depth + 1, measure);
+    }
+  }
+  closedir(listing);
 }
 
 }  // namespace
@@ -46,10 +74,10 @@ void remove_private_dir(PrivateDir* dir) {
 }
 
 uint64_t bytes_below(const char* path, const char* except) {
-  s_measured = 0;
-  s_left_out = except != nullptr && except[0] != '\0' ? except : nullptr;
-  nftw(path, measure_entry, kOpenDirectories, FTW_PHYS | FTW_MOUNT);
-  return s_measured;
+  Measure measure{except != nullptr && except[0] != '\0' ? except : nullptr};
+  int directory = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (directory >= 0) measure_directory(directory, path, 0, &measure);
+  return measure.bytes;
 }
 
 }  // namespace gsdll

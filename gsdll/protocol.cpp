@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <string.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace gsdll {
@@ -49,26 +48,7 @@ bool send_all(int socket, struct iovec* parts, int count, int fd) {
   return true;
 }
 
-}  // namespace
-
-int wait_readable(int socket, int64_t deadline_ms) {
-  for (;;) {
-    int timeout = -1;
-    if (deadline_ms >= 0) {
-      int64_t left = deadline_ms - monotonic_ms();
-      if (left <= 0) return -1;
-      timeout = left > 60000 ? 60000 : (int)left;
-    }
-    struct pollfd watched = {socket, POLLIN, 0};
-    int ready = poll(&watched, 1, timeout);
-    if (ready < 0 && errno != EINTR) return 0;
-    if (ready > 0) return 1;
-  }
-}
-
-namespace {
-
-void keep_descriptor(struct msghdr* header, int* fd) {
+void keep_descriptor(struct msghdr* header, os::UniqueFd* fd) {
   for (struct cmsghdr* cmsg = CMSG_FIRSTHDR(header); cmsg != nullptr;
        cmsg = CMSG_NXTHDR(header, cmsg)) {
     if (cmsg->cmsg_level != SOL_SOCKET || cmsg->cmsg_type != SCM_RIGHTS) continue;
@@ -77,20 +57,21 @@ void keep_descriptor(struct msghdr* header, int* fd) {
       int received;
       memcpy(&received, CMSG_DATA(cmsg) + i * sizeof(int), sizeof(int));
       // One descriptor per message; any other is dropped at once.
-      if (*fd < 0)
-        *fd = received;
+      if (!fd->Valid())
+        fd->Reset(received);
       else
         close(received);
     }
   }
 }
 
-// Reads exactly `length` bytes. 1 done, 0 broken, -1 deadline passed.
-int receive_exact(int socket, void* buffer, size_t length, int64_t deadline_ms, int* fd) {
+// Reads exactly `length` bytes.
+Received receive_exact(int socket, void* buffer, size_t length, int64_t deadline_ms,
+                       os::UniqueFd* fd) {
   char* at = static_cast<char*>(buffer);
   while (length > 0) {
-    int ready = wait_readable(socket, deadline_ms);
-    if (ready != 1) return ready;
+    Received ready = wait_readable(socket, deadline_ms);
+    if (ready != Received::kMessage) return ready;
     struct iovec part = {at, length};
     alignas(struct cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))];
     struct msghdr header {};
@@ -100,20 +81,40 @@ int receive_exact(int socket, void* buffer, size_t length, int64_t deadline_ms, 
     header.msg_controllen = sizeof(control);
     ssize_t got = recvmsg(socket, &header, MSG_CMSG_CLOEXEC);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return 0;
+    if (got <= 0) return Received::kBroken;
     keep_descriptor(&header, fd);
     at += got;
     length -= (size_t)got;
   }
-  return 1;
+  return Received::kMessage;
+}
+
+Carries carries(MessageType type) {
+  switch (type) {
+#define GSDLL_CARRIES_CASE(number, Struct, ReplyStruct, carried) \
+  case MessageType::k##Struct:                                   \
+    return Carries::carried;
+    GSDLL_MESSAGES(GSDLL_CARRIES_CASE)
+#undef GSDLL_CARRIES_CASE
+  }
+  return Carries::kNothing;
 }
 
 }  // namespace
 
-int64_t monotonic_ms() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+Received wait_readable(int socket, int64_t deadline_ms) {
+  for (;;) {
+    int timeout = -1;
+    if (deadline_ms != os::kNoDeadline) {
+      int64_t left = deadline_ms - os::monotonic_ms();
+      if (left <= 0) return Received::kTimedOut;
+      timeout = left > 60000 ? 60000 : (int)left;
+    }
+    struct pollfd watched = {socket, POLLIN, 0};
+    int ready = poll(&watched, 1, timeout);
+    if (ready < 0 && errno != EINTR) return Received::kBroken;
+    if (ready > 0) return Received::kMessage;
+  }
 }
 
 bool send_frame(int socket, MessageType type, const void* body, uint32_t bodyLength,
@@ -127,19 +128,22 @@ bool send_frame(int socket, MessageType type, const void* body, uint32_t bodyLen
   return send_all(socket, parts, dataLength > 0 ? 3 : 2, fd);
 }
 
-int receive_message(int socket, Message* message, int64_t deadline_ms) {
-  message->fd = -1;
+Received receive_message(int socket, Message* message, int64_t deadline_ms) {
+  message->descriptor.Reset();
   FrameHeader& header = message->header;
-  int result = receive_exact(socket, &header, sizeof(header), deadline_ms, &message->fd);
-  if (result == 1 && (header.bodyLength > kMaxBody || header.dataLength > kMaxData)) result = 0;
-  if (result == 1)
-    result = receive_exact(socket, message->body, header.bodyLength, deadline_ms, &message->fd);
-  if (result == 1)
-    result = receive_exact(socket, message->data, header.dataLength, deadline_ms, &message->fd);
-  if (result != 1 && message->fd >= 0) {
-    close(message->fd);
-    message->fd = -1;
-  }
+  Received result = receive_exact(socket, &header, sizeof(header), deadline_ms,
+                                  &message->descriptor);
+  if (result == Received::kMessage &&
+      (header.bodyLength > kMaxBody || header.dataLength > kMaxData))
+    result = Received::kBroken;
+  if (result == Received::kMessage)
+    result = receive_exact(socket, message->body, header.bodyLength, deadline_ms,
+                           &message->descriptor);
+  if (result == Received::kMessage)
+    result = receive_exact(socket, message->data, header.dataLength, deadline_ms,
+                           &message->descriptor);
+  if (result != Received::kMessage || carries(header.type) == Carries::kNothing)
+    message->descriptor.Reset();
   return result;
 }
 

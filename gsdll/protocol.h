@@ -1,7 +1,9 @@
 // The messages between the adapter, its template workers and their copies, over stream
-// sockets. A message is a frame header, then its own small struct, then data bytes where the
-// message carries some; a message may also carry one file descriptor. Each message is its own
-// type, so a field cannot be given in the place of another.
+// sockets: declared once, in the table below, from which their kinds, the reply each request
+// names and what may ride with each come. A message is a frame header, then its own small
+// struct, then data bytes where the message carries some; it may also carry one descriptor.
+// Each message is its own type, so a field cannot be given in the place of another, a request
+// cannot be answered with another request's reply, and one dispatcher serves every side.
 #ifndef ORVENT_GSDLL_PROTOCOL_H
 #define ORVENT_GSDLL_PROTOCOL_H
 
@@ -10,95 +12,73 @@
 
 #include <type_traits>
 
+#include "os/clock.h"
+#include "os/unique_fd.h"
+
 namespace gsdll {
 
-enum class MessageType : uint32_t {
-  // Adapter to a template.
-  kFork = 1,
-  // Adapter to an interpreter (a copy, or a worker of its own): one command at a time, each
-  // answered by kDone.
-  kBegin = 10,
-  kContinue,  // the bytes lie in the feed memory; the first to an interpreter carries it
-  kRunPdf,    // data: the path of the spooled PDF
-  kEnd,
-  kExit,
-  // Adapter to an interpreter: answers to its requests.
-  kPageTaken = 20,
-  kStdinData,  // data: the bytes
-  // Template to adapter.
-  kForked = 30,  // carries the adapter's end of the copy's channel
-  // Template to a copy forked ahead: it is the adapter's now.
-  kHandedOut = 35,
-  // Interpreter to adapter.
-  kDone = 40,
-  kOutput,  // data: interpreter output; no answer
-  kStdin,   // answered by kStdinData
-  kDevice,  // no answer
-  kSize,    // carries the page memory's descriptor; no answer
-  kPage,    // answered by kPageTaken
-  kPages,   // no answer
-  kPageRefused,  // no answer
+// Faults of the adapter's own, which no document can raise: told apart from the
+// interpreter's codes in a field of their own.
+enum class Fault : uint32_t {
+  kNone = 0,
+  kMemoryLimit,     // an allocation the memory limit refused
+  kTemporaryLimit,  // the document wrote more temporary files than it may
+  kPictureLimit,    // the document asked for a larger page than a picture may have
+  kWorkerLost,      // the worker could not start its interpreter, or broke the protocol
 };
 
-// Every struct names its type, so that sending and receiving it need say nothing else.
-struct ForkCommand {
-  static constexpr MessageType kType = MessageType::kFork;
+// No reply: a report, or a reply itself.
+struct NoReply {};
+
+// Adapter to a template.
+struct ForkRequest {};
+// Template to adapter; carries the adapter's end of the copy's channel.
+struct ForkedReply {
+  int32_t pid;  // the copy, or -1 when none could be made
 };
-struct HandedOutCommand {
-  static constexpr MessageType kType = MessageType::kHandedOut;
-};
+// Template to a copy forked ahead: it is the adapter's now.
+struct HandedOutNotice {};
+// Adapter to an interpreter (a copy, or a worker of its own): one command at a time.
 struct BeginCommand {
-  static constexpr MessageType kType = MessageType::kBegin;
+  int32_t firstPage;  // the page wanted, from 1
+  int32_t lastPage;
+  float resolution;   // dots per inch; one point is one pixel at 72
+  double pageWidth;   // the page, in points, where the add-on sets it; 0: the document's
+  double pageHeight;
 };
 // The document goes through memory the adapter shares with the interpreter, in two slots of
 // kMaxData bytes: the adapter fills one while the interpreter reads the other, and a slot is
 // filled again only once the command that named it was answered. The memory, sealed at its
 // length, comes with the first such command to each interpreter.
 struct ContinueCommand {
-  static constexpr MessageType kType = MessageType::kContinue;
   uint32_t slot;
   uint32_t length;
 };
-struct RunPdfCommand {
-  static constexpr MessageType kType = MessageType::kRunPdf;
-};
-struct EndCommand {
-  static constexpr MessageType kType = MessageType::kEnd;
-};
+struct RunPdfCommand {};  // data: the path of the spooled PDF
+struct EndCommand {};
 struct ExitCommand {
-  static constexpr MessageType kType = MessageType::kExit;
   // After a clean end, or when nothing began: let out pending output and end the process
   // without the interpreter's teardown, which only frees what the end of a process frees.
   uint32_t quick;
 };
-struct PageTakenReply {
-  static constexpr MessageType kType = MessageType::kPageTaken;
-};
-struct StdinReply {
-  static constexpr MessageType kType = MessageType::kStdinData;
-  int32_t count;  // the bytes that follow; -1 for an error
-};
-struct ForkedReport {
-  static constexpr MessageType kType = MessageType::kForked;
-  int32_t pid;  // the copy, or -1 when none could be made
-};
+// Interpreter to adapter: the end of a command, or of the start.
 struct DoneReport {
-  static constexpr MessageType kType = MessageType::kDone;
-  int32_t code;  // Ghostscript's result of the command, or of the start
+  int32_t code;  // Ghostscript's result
+  Fault fault;   // a fault of the worker's own that ended it, whatever the code says
 };
-struct OutputReport {
-  static constexpr MessageType kType = MessageType::kOutput;
-};
+// Interpreter to adapter, while a command runs.
+struct OutputReport {};  // data: interpreter output
 struct StdinRequest {
-  static constexpr MessageType kType = MessageType::kStdin;
   int32_t wanted;  // the most bytes the interpreter takes
 };
+struct StdinReply {
+  int32_t count;  // the bytes that follow as data; -1 for an error
+};
 struct DeviceReport {
-  static constexpr MessageType kType = MessageType::kDevice;
   uint32_t open;  // 1 opened, 0 closed
 };
+// Carries the page memory.
 struct SizeReport {
-  static constexpr MessageType kType = MessageType::kSize;
   int32_t width;
   int32_t height;
   int32_t bytesPerRow;
@@ -106,19 +86,62 @@ struct SizeReport {
   uint64_t offset;  // of the top-left pixel in the memory
   uint64_t length;  // of the memory
 };
-struct PageReport {
-  static constexpr MessageType kType = MessageType::kPage;
-};
+struct PageReport {};
+struct PageTakenReply {};
 struct PagesReport {
-  static constexpr MessageType kType = MessageType::kPages;
   int32_t pages;
 };
 // The document asked for a page larger than the largest picture; it was refused.
 struct PageRefusedReport {
-  static constexpr MessageType kType = MessageType::kPageRefused;
   int32_t width;
   int32_t height;
 };
+
+// What may ride with a message besides its struct and data.
+enum class Carries { kNothing, kMemory, kChannel };
+
+// The protocol: number, struct, the reply it is answered by, and what it may carry.
+#define GSDLL_MESSAGES(X)                                        \
+  X(1, ForkRequest, ForkedReply, kNothing)                       \
+  X(2, ForkedReply, NoReply, kChannel)                           \
+  X(3, HandedOutNotice, DoneReport, kNothing)                    \
+  X(10, BeginCommand, DoneReport, kNothing)                      \
+  X(11, ContinueCommand, DoneReport, kMemory)                    \
+  X(12, RunPdfCommand, DoneReport, kNothing)                     \
+  X(13, EndCommand, DoneReport, kNothing)                        \
+  X(14, ExitCommand, DoneReport, kNothing)                       \
+  X(20, DoneReport, NoReply, kNothing)                           \
+  X(21, OutputReport, NoReply, kNothing)                         \
+  X(22, StdinRequest, StdinReply, kNothing)                      \
+  X(23, StdinReply, NoReply, kNothing)                           \
+  X(24, DeviceReport, NoReply, kNothing)                         \
+  X(25, SizeReport, NoReply, kMemory)                            \
+  X(26, PageReport, PageTakenReply, kNothing)                    \
+  X(27, PageTakenReply, NoReply, kNothing)                       \
+  X(28, PagesReport, NoReply, kNothing)                          \
+  X(29, PageRefusedReport, NoReply, kNothing)
+
+enum class MessageType : uint32_t {
+#define GSDLL_MESSAGE_TYPE(number, Struct, ReplyStruct, carries) k##Struct = number,
+  GSDLL_MESSAGES(GSDLL_MESSAGE_TYPE)
+#undef GSDLL_MESSAGE_TYPE
+};
+
+template <typename T>
+struct MessageTraits;  // only the table's structs have traits
+
+#define GSDLL_MESSAGE_TRAITS(number, Struct, ReplyStruct, carries) \
+  template <>                                                      \
+  struct MessageTraits<Struct> {                                   \
+    static constexpr MessageType kType = MessageType::k##Struct;   \
+    using Reply = ReplyStruct;                                     \
+    static constexpr Carries kCarries = Carries::carries;          \
+  };
+GSDLL_MESSAGES(GSDLL_MESSAGE_TRAITS)
+#undef GSDLL_MESSAGE_TRAITS
+
+template <typename T>
+using ReplyOf = typename MessageTraits<T>::Reply;
 
 // The most data one message carries: documents go in pieces of this size.
 constexpr uint32_t kMaxData = 1 << 20;
@@ -134,29 +157,33 @@ struct FrameHeader {
   uint32_t dataLength;
 };
 
-struct Message {
-  FrameHeader header{};
-  alignas(8) char body[kMaxBody];
-  char data[kMaxData];
-  int fd = -1;  // the descriptor that came with the message, or -1; the receiver's to close
-
-  // The message's struct when it is of that type and whole, else null.
-  template <typename T>
-  const T* As() const;
-  uint32_t DataLength() const { return header.dataLength; }
-};
-
 // The bytes of a struct on the channel: none for one without fields.
 template <typename T>
 constexpr uint32_t body_length() {
   return std::is_empty_v<T> ? 0 : (uint32_t)sizeof(T);
 }
 
-template <typename T>
-const T* Message::As() const {
-  if (header.type != T::kType || header.bodyLength != body_length<T>()) return nullptr;
-  return reinterpret_cast<const T*>(body);
-}
+struct Message {
+  FrameHeader header{};
+  alignas(8) char body[kMaxBody];
+  char data[kMaxData];
+  // The descriptor that came with the message, where its kind may carry one.
+  os::UniqueFd descriptor;
+
+  // The message's struct when it is of that type and whole, else null.
+  template <typename T>
+  const T* As() const {
+    if (header.type != MessageTraits<T>::kType || header.bodyLength != body_length<T>())
+      return nullptr;
+    return reinterpret_cast<const T*>(body);
+  }
+  // The reply to `Request`, when the message is that reply.
+  template <typename Request>
+  const ReplyOf<Request>* AsReplyTo() const {
+    return As<ReplyOf<Request>>();
+  }
+  uint32_t DataLength() const { return header.dataLength; }
+};
 
 // Sends the frame; false when the peer is gone.
 bool send_frame(int socket, MessageType type, const void* body, uint32_t bodyLength,
@@ -164,22 +191,65 @@ bool send_frame(int socket, MessageType type, const void* body, uint32_t bodyLen
 
 template <typename T>
 bool send_message(int socket, const T& body, const void* data = nullptr,
-                  uint32_t dataLength = 0, int fd = -1) {
+                  uint32_t dataLength = 0) {
   static_assert(sizeof(T) <= kMaxBody);
-  return send_frame(socket, T::kType, &body, body_length<T>(), data, dataLength, fd);
+  return send_frame(socket, MessageTraits<T>::kType, &body, body_length<T>(), data, dataLength,
+                    -1);
 }
 
-// Reads one message. `deadline_ms` is a CLOCK_MONOTONIC time in milliseconds past which the
-// wait gives up, or -1 to wait as long as it takes. 1 for a message, 0 when the peer is gone
-// or sent something malformed, -1 when the deadline passed.
-int receive_message(int socket, Message* message, int64_t deadline_ms);
+// A message of a kind that may carry a descriptor, with one (or -1 for none).
+template <typename T>
+bool send_message_with(int socket, const T& body, int fd) {
+  static_assert(MessageTraits<T>::kCarries != Carries::kNothing,
+                "this kind of message carries no descriptor");
+  return send_frame(socket, MessageTraits<T>::kType, &body, body_length<T>(), nullptr, 0, fd);
+}
 
-// Waits until the socket can be read, that is until a message begins or the peer goes. 1
-// ready, 0 broken, -1 deadline passed.
-int wait_readable(int socket, int64_t deadline_ms);
+// The answer to `Request`, as the table pairs them: any other reply does not compile.
+template <typename Request>
+bool send_reply(int socket, const ReplyOf<Request>& reply, const void* data = nullptr,
+                uint32_t dataLength = 0) {
+  static_assert(!std::is_same_v<ReplyOf<Request>, NoReply>, "this message takes no reply");
+  return send_message(socket, reply, data, dataLength);
+}
 
-// CLOCK_MONOTONIC in milliseconds.
-int64_t monotonic_ms();
+enum class Received { kMessage, kBroken, kTimedOut };
+
+// Reads one message; a descriptor it may not carry is closed at once. `deadline_ms` is on the
+// monotonic clock (os::kNoDeadline: as long as it takes). kBroken when the peer is gone or
+// sent something malformed.
+Received receive_message(int socket, Message* message, int64_t deadline_ms);
+
+// Waits until the socket can be read, that is until a message begins or the peer goes.
+Received wait_readable(int socket, int64_t deadline_ms);
+
+// Calls the visitor's overload for the message's struct, (const Struct&, Message&), and
+// gives back its result; `unexpected` for a message that is malformed or of a kind this side
+// has no overload for.
+template <typename Result, typename Visitor>
+Result dispatch(Message& message, Visitor&& visitor, Result unexpected) {
+  switch (message.header.type) {
+#define GSDLL_DISPATCH_CASE(number, Struct, ReplyStruct, carries)              \
+  case MessageType::k##Struct:                                                 \
+    if constexpr (std::is_invocable_v<Visitor, const Struct&, Message&>) {     \
+      const Struct* body = message.As<Struct>();                               \
+      return body != nullptr ? visitor(*body, message) : unexpected;           \
+    } else {                                                                   \
+      return unexpected;                                                       \
+    }
+    GSDLL_MESSAGES(GSDLL_DISPATCH_CASE)
+#undef GSDLL_DISPATCH_CASE
+  }
+  return unexpected;
+}
+
+// Builds one visitor out of lambdas, one for each kind a side handles.
+template <typename... Handlers>
+struct Handle : Handlers... {
+  using Handlers::operator()...;
+};
+template <typename... Handlers>
+Handle(Handlers...) -> Handle<Handlers...>;
 
 }  // namespace gsdll
 

@@ -4,363 +4,276 @@
 
 #include <ghostscript/ierrors.h>
 
-#include "gsdll/device_buffer.h"
-#include "gsdll/device_options.h"
-#include "gsdll/document_router.h"
-#include "gsdll/ending_workers.h"
-#include "gsdll/feed_memory.h"
+#include "gsdll/faults.h"
 #include "gsdll/limits.h"
 #include "gsdll/private_dir.h"
-#include "gsdll/protocol.h"
-#include "gsdll/template_pool.h"
-#include "gsdll/worker_events.h"
 #include "gsdll/worker_mode.h"
-#include "gsdll/worker_process.h"
 
 namespace gsdll {
 
 namespace {
 
-constexpr int kOutOfOrder = -1;
-// The worker died or broke the protocol.
-constexpr int kWorkerLost = gs_error_Fatal;
-// What the add-on is told when the conversion passed one of its limits.
-constexpr int kTimeLimitPassed = GSDLL_TIMED_OUT;
-constexpr int kTemporaryLimitPassed = GSDLL_TEMPORARY_LIMIT;
-constexpr int kPictureLimitPassed = GSDLL_PICTURE_LIMIT;
-
 // The document, batched into pieces of this size, each in a slot of the feed memory: one
 // message, and one answer, for each.
 constexpr size_t kBatch = kMaxData;
-// No memory to feed a document through: there would be none for its page either.
-constexpr int kNoFeedMemory = gs_error_VMerror;
 
-struct Session {
-  bool alive = false;
-  GSDLL_CALLBACK callback = nullptr;
-  WorkerProcess worker;
-  PrivateDir dir;        // the directory of a worker of its own; a copy's is its template's
-  char workDir[sizeof(ForkedCopy::workDir)] = "";  // the interpreter's temporary directory
-  DocumentRouter router;
-  int64_t limitMs = 0;
-  int64_t deadlineMs = 0;
-  uint64_t temporaryLimit = 0;  // bytes
-  bool begun = false;
-  bool ended = false;
-  bool finished = false;  // the document ended early: it quit, or its last wanted page is in
-  int failure = 0;  // the error after which nothing more is fed
-  bool answerDue = false;  // a batch was sent and its answer is still to come
-  size_t batched = 0;
-  int feedMemory = -1;          // the memory batches are made in
-  bool feedMemorySent = false;  // the interpreter has it
-  uint32_t slot = 0;            // the slot being filled
-  size_t slotUsed[kFeedSlots] = {};  // how much of each slot this document wrote
-};
+}  // namespace
 
-Session s_session;
-// The last worker that answered its exit, still ending perhaps; it is reaped before the next
-// one starts. The host's own end need not wait for it.
-WorkerProcess s_ending;
+Session::Session()
+    : fMessage(std::make_unique<Message>()), fInput(std::make_unique<char[]>(kMaxData)) {}
 
-struct EndingWorkerRelease {
-  ~EndingWorkerRelease() { leave_worker(&s_ending); }
-} s_endingRelease;
-
-bool worker_running() { return s_session.worker.pid > 0; }
+Session::~Session() { Release(); }
 
 // What the document's temporary files take; its own spooled PDF does not count.
-uint64_t temporary_bytes() {
-  if (s_session.workDir[0] == '\0') return 0;
-  return bytes_below(s_session.workDir, s_session.router.SpoolPath());
+uint64_t Session::TemporaryBytes() const {
+  if (fRun.worker.WorkDir()[0] == '\0') return 0;
+  return bytes_below(fRun.worker.WorkDir(), fRun.router.SpoolPath());
 }
-
-// Whether the document may go on writing temporary files.
-bool within_temporary_limit() { return temporary_bytes() <= s_session.temporaryLimit; }
 
 // Whether the document passed the limit by the end of a command: it wrote more than it may,
 // or its last write was stopped at the limit and failed the command.
-bool passed_temporary_limit(int code) {
-  uint64_t bytes = temporary_bytes();
-  if (bytes > s_session.temporaryLimit) return true;
-  return code != 0 && code != gs_error_Quit && bytes == s_session.temporaryLimit;
-}
-
-// A worker of its own goes in the background, with its directory, while the host writes the
-// picture; a copy is its template's to collect.
-void end_last_page_worker() {
-  if (s_session.worker.child)
-    end_worker_in_background(&s_session.worker, &s_session.dir);
-  else
-    kill_worker(&s_session.worker);
+bool Session::PassedTemporaryLimit(int code) const {
+  uint64_t bytes = TemporaryBytes();
+  if (bytes > fRun.temporaryLimit) return true;
+  return code != 0 && code != gs_error_Quit && bytes == fRun.temporaryLimit;
 }
 
 // Waits for the answer to what was sent, the device locked meanwhile since the interpreter
 // may be writing the page. A worker that does not answer in time, or passes a limit, is
-// ended; one whose last wanted page is in was ended by the wait.
-int await(const char* what) {
-  (void)what;
-  lock_device();
-  int code = kWorkerLost;
-  Answer answer = await_answer(s_session.worker.socket, s_session.deadlineMs, s_session.callback,
-                               within_temporary_limit, &code);
-  unlock_device();
+// ended; one whose last wanted page is in is ended by the wait.
+int Session::Await() {
+  fDevice.Lock();
+  int code = GSDLL_FATAL;
+  Answer answer = AwaitAnswer(&code);
+  fDevice.Unlock();
   switch (answer) {
     case Answer::kDone:
       // A refused page fails the document, even where the interpreter went on with the page
       // it had; an error that follows a write the file-size limit stopped is that limit's.
-      if (take_page_refusal()) return kPictureLimitPassed;
-      if (passed_temporary_limit(code)) return kTemporaryLimitPassed;
+      if (fRun.pageRefused) return GSDLL_PICTURE_LIMIT;
+      if (PassedTemporaryLimit(code)) return GSDLL_TEMPORARY_LIMIT;
       return code;
     case Answer::kLastPage: {
       // Measured before the copy goes: its template may clear the directory once it has.
-      bool overLimit = passed_temporary_limit(0);
-      end_last_page_worker();
-      s_session.finished = true;
-      if (take_page_refusal()) return kPictureLimitPassed;
-      return overLimit ? kTemporaryLimitPassed : 0;
+      bool overLimit = PassedTemporaryLimit(0);
+      // A --single worker goes in the background, with its directory, while the host writes
+      // the picture; a copy is its template's to collect.
+      fRun.worker.End(EndHow::kLastPage);
+      fRun.phase = Phase::kFinished;
+      if (fRun.pageRefused) return GSDLL_PICTURE_LIMIT;
+      return overLimit ? GSDLL_TEMPORARY_LIMIT : 0;
     }
     case Answer::kTimedOut:
-      kill_worker(&s_session.worker);
-      return kTimeLimitPassed;
+      fRun.worker.End(EndHow::kKill);
+      return GSDLL_TIMED_OUT;
     case Answer::kOverLimit:
-      kill_worker(&s_session.worker);
-      return kTemporaryLimitPassed;
+      fRun.worker.End(EndHow::kKill);
+      return GSDLL_TEMPORARY_LIMIT;
     case Answer::kBroken:
       break;
   }
-  kill_worker(&s_session.worker);
-  return kWorkerLost;
+  fRun.worker.End(EndHow::kKill);
+  return GSDLL_FATAL;
 }
 
-template <typename T>
-int exchange(const T& command, const void* data = nullptr, uint32_t length = 0) {
-  if (!worker_running()) return kWorkerLost;
-  if (!send_message(s_session.worker.socket, command, data, length)) {
-    kill_worker(&s_session.worker);
-    return kWorkerLost;
+template <typename Command>
+int Session::Exchange(const Command& command, const void* data, uint32_t length) {
+  static_assert(std::is_same_v<ReplyOf<Command>, DoneReport>, "an interpreter's command");
+  if (!fRun.worker.Running()) return GSDLL_FATAL;
+  if (!send_message(fRun.worker.Channel(), command, data, length)) {
+    fRun.worker.End(EndHow::kKill);
+    return GSDLL_FATAL;
   }
-  return await("command");
+  return Await();
 }
 
 // A document that quits has ended: what follows it is not read, as the interpreter would not.
-int outcome(int code) {
+int Session::Outcome(int code) {
   if (code != gs_error_Quit) return code;
-  s_session.finished = true;
+  fRun.phase = Phase::kFinished;
   return 0;
 }
 
 // The answer to the batch sent last, if one is due.
-int collect_batch() {
-  if (!s_session.answerDue) return 0;
-  s_session.answerDue = false;
-  return outcome(await("batch"));
-}
-
-// Names the slot just filled; the slot after it is filled next.
-bool send_batch_message(size_t length) {
-  int fd = s_session.feedMemorySent ? -1 : s_session.feedMemory;
-  if (!send_message(s_session.worker.socket, ContinueCommand{s_session.slot, (uint32_t)length},
-                    nullptr, 0, fd))
-    return false;
-  s_session.feedMemorySent = true;
-  s_session.slot = (s_session.slot + 1) % kFeedSlots;
-  return true;
+int Session::CollectBatch() {
+  if (!fRun.answerDue) return 0;
+  fRun.answerDue = false;
+  return Outcome(Await());
 }
 
 // Sends what is batched without waiting for its answer: the interpreter reads the next batch
 // while the add-on reads the document on. The answer to the batch before is collected first,
-// which frees the slot that is filled next.
-int send_batch() {
-  if (s_session.batched == 0) return 0;
-  if (int code = collect_batch(); code != 0 || s_session.finished) return code;
-  if (!worker_running()) return kWorkerLost;
-  size_t length = s_session.batched;
-  s_session.batched = 0;
-  if (!send_batch_message(length)) {
-    kill_worker(&s_session.worker);
-    return kWorkerLost;
+// which frees the slot that is filled next. The slot just filled is named; the one after it is
+// filled next.
+int Session::SendBatch() {
+  if (fRun.batched == 0) return 0;
+  if (int code = CollectBatch(); code != 0 || fRun.phase == Phase::kFinished) return code;
+  if (!fRun.worker.Running()) return GSDLL_FATAL;
+  ContinueCommand batch{fRun.slot, (uint32_t)fRun.batched};
+  fRun.batched = 0;
+  int memory = fRun.feedMemorySent ? -1 : fFeed.Descriptor();
+  if (!send_message_with(fRun.worker.Channel(), batch, memory)) {
+    fRun.worker.End(EndHow::kKill);
+    return GSDLL_FATAL;
   }
-  s_session.answerDue = true;
+  fRun.feedMemorySent = true;
+  fRun.slot = (fRun.slot + 1) % kFeedSlots;
+  fRun.answerDue = true;
   return 0;
 }
 
-class InterpreterSink : public DocumentSink {
- public:
-  int Feed(const char* bytes, size_t length) override {
-    while (length > 0 && !s_session.finished) {
-      size_t room = kBatch - s_session.batched;
-      size_t taken = length < room ? length : room;
-      memcpy(feed_slot(s_session.slot) + s_session.batched, bytes, taken);
-      s_session.batched += taken;
-      size_t& used = s_session.slotUsed[s_session.slot];
-      if (s_session.batched > used) used = s_session.batched;
-      bytes += taken;
-      length -= taken;
-      if (s_session.batched == kBatch)
-        if (int code = send_batch(); code != 0) return code;
-    }
-    return 0;
+int Session::Feed(const char* bytes, size_t length) {
+  while (length > 0 && fRun.phase != Phase::kFinished) {
+    size_t room = kBatch - fRun.batched;
+    size_t taken = length < room ? length : room;
+    memcpy(fFeed.Slot(fRun.slot) + fRun.batched, bytes, taken);
+    fRun.batched += taken;
+    fFeed.Used(fRun.slot, fRun.batched);
+    bytes += taken;
+    length -= taken;
+    if (fRun.batched == kBatch)
+      if (int code = SendBatch(); code != 0) return code;
   }
+  return 0;
+}
 
-  int RunPdf(const char* path) override {
-    if (int code = Flush(); code != 0 || s_session.finished) return code;
-    return outcome(exchange(RunPdfCommand{}, path, (uint32_t)strlen(path)));
-  }
+// Everything batched is sent and answered.
+int Session::Flush() {
+  if (int code = SendBatch(); code != 0 || fRun.phase == Phase::kFinished) return code;
+  return CollectBatch();
+}
 
-  // Everything batched is sent and answered.
-  int Flush() {
-    if (int code = send_batch(); code != 0 || s_session.finished) return code;
-    return collect_batch();
-  }
-};
-
-InterpreterSink s_sink;
+int Session::RunPdf(const char* path) {
+  if (int code = Flush(); code != 0 || fRun.phase == Phase::kFinished) return code;
+  return Outcome(Exchange(RunPdfCommand{}, path, (uint32_t)strlen(path)));
+}
 
 // The add-on keeps what was drawn when it is told to show the device.
-void show_device() { s_session.callback(GSDLL_SYNC, device_handle(), 0); }
+void Session::ShowDevice() { fRun.callback(GSDLL_SYNC, fDevice.Handle(), 0); }
 
-int fail(int code) {
-  s_session.failure = code;
-  show_device();
+int Session::Fail(int code) {
+  fRun.phase = Phase::kFailed;
+  fRun.failure = code;
+  ShowDevice();
   return code;
 }
 
-// The next interpreter maps the same memory: nothing of this document may be there for it.
-void forget_document_bytes() {
-  for (uint32_t slot = 0; slot < kFeedSlots; slot++) {
-    memset(feed_slot(slot), 0, s_session.slotUsed[slot]);
-    s_session.slotUsed[slot] = 0;
-  }
-}
-
-void release() {
-  if (worker_running()) kill_worker(&s_session.worker);
+void Session::Release() {
+  fRun.worker.End(EndHow::kKill);
   // A worker that was stopped, or that ended quickly, did not say that its device closed.
-  if (s_session.callback != nullptr) close_device(s_session.callback);
-  unmap_device_pixels();
-  take_page_refusal();
-  remove_private_dir(&s_session.dir);
-  s_session.workDir[0] = '\0';
-  s_session.router.Start("");
-  s_session.alive = false;
-  s_session.callback = nullptr;
-  s_session.begun = s_session.ended = s_session.finished = s_session.answerDue = false;
-  s_session.batched = 0;
-  s_session.feedMemorySent = false;
-  s_session.slot = 0;
-  forget_document_bytes();
-  s_session.failure = 0;
+  if (fRun.callback != nullptr) CloseDevice();
+  fDevice.Unmap();
+  fFeed.Forget();
+  fRun = Run();
 }
 
-// Whether a conversion step may go on: an instance, no error yet, begun and not ended.
-int conversion_state() {
-  if (!s_session.alive || !s_session.begun || s_session.ended) return kOutOfOrder;
-  return s_session.failure;
-}
-
-// A worker of its own, for when no template can serve: it starts the interpreter itself.
-bool start_own_worker(char* const arguments[]) {
-  if (!start_worker_in_new_dir(kSingleMode, arguments, &s_session.dir, &s_session.worker))
-    return false;
-  snprintf(s_session.workDir, sizeof(s_session.workDir), "%s%s", s_session.dir.path,
-           kWorkDirLeaf);
-  return true;
-}
-
-// The interpreter for this conversion: a copy of the template, or a worker of its own. 0, or
-// the code of the interpreter's start.
-int start_interpreter(char* const arguments[]) {
-  ForkedCopy copy;
-  if (fork_copy(arguments, s_session.deadlineMs, &copy)) {
-    s_session.worker = copy.process;
-    snprintf(s_session.workDir, sizeof(s_session.workDir), "%s", copy.workDir);
+// The interpreter for this conversion: a copy of a template, or a --single worker where no
+// template can serve. 0, or the code of the interpreter's start.
+int Session::StartInterpreter(char* const arguments[]) {
+  ForkedCopy forked;
+  if (fork_copy(arguments, fRun.deadlineMs, &forked)) {
+    fRun.worker = std::move(forked.copy);
+    fRun.lease = std::move(forked.lease);
     return 0;
   }
-  if (copy.code != 0) return copy.code;
-  return start_own_worker(arguments) ? 0 : kOutOfOrder;
+  if (forked.code != 0) return forked.code;
+  return Worker::Start(kSingleMode, arguments, &fRun.worker) ? 0 : GSDLL_NO_RESOURCES;
 }
 
 // Starts the interpreter and waits until it says it has started. A copy lost before that (a
 // spare that died as it was handed out) is no fault of any document: its template is asked
 // once more.
-int start_and_await_interpreter(char* const arguments[]) {
+int Session::StartAndAwaitInterpreter(char* const arguments[]) {
   for (int attempt = 0;; attempt++) {
-    if (int code = start_interpreter(arguments); code != 0) return code;
-    bool copy = !s_session.worker.child;
-    s_session.alive = true;
-    int code = await("start");
-    if (code != kWorkerLost || !copy || attempt > 0) return code;
-    close_device(s_session.callback);
-    unmap_device_pixels();
+    if (int code = StartInterpreter(arguments); code != 0) return code;
+    bool copy = fRun.worker.IsCopy();
+    fRun.phase = Phase::kStarted;
+    int code = Await();
+    if (code != GSDLL_FATAL || !copy || attempt > 0) return code;
+    CloseDevice();
+    fDevice.Unmap();
+    fRun.lease.GiveBack();
   }
 }
 
-}  // namespace
-
-int session_init(GSDLL_CALLBACK callback, int argc, char* argv[]) {
+int Session::Init(GSDLL_CALLBACK callback, int argc, char* argv[]) {
   DeviceOptions options;
-  if (s_session.alive || callback == nullptr || !device_options_from(argc, argv, &options))
-    return kOutOfOrder;
-  s_session.feedMemory = feed_memory_descriptor();
-  if (s_session.feedMemory < 0) return kNoFeedMemory;
-  s_session.callback = callback;
-  s_session.limitMs = (int64_t)(limit_value(kTimeLimit) * 1000);
-  s_session.temporaryLimit = (uint64_t)(limit_value(kTemporaryLimit) * kMebibyte);
-  s_session.deadlineMs = monotonic_ms() + s_session.limitMs;
+  PageRequest request;
+  if (!Idle() || callback == nullptr || !device_options_from(argc, argv, &options) ||
+      !page_request_from(argc, argv, &request))
+    return GSDLL_OUT_OF_ORDER;
+  if (!fFeed.Ready()) return GSDLL_NO_RESOURCES;
+  fRun.callback = callback;
+  fRun.request = request;
+  fRun.limitMs = (int64_t)(limit_value(kTimeLimit) * 1000);
+  fRun.temporaryLimit = (uint64_t)(limit_value(kTemporaryLimit) * kMebibyte);
+  fRun.deadlineMs = os::monotonic_ms() + fRun.limitMs;
   GhostscriptArguments arguments;
   build_ghostscript_arguments(options, &arguments);
-  reap_worker(&s_ending);
-  int code = start_and_await_interpreter(arguments.argv);
+  int code = StartAndAwaitInterpreter(arguments.argv);
   if (code != 0) {
     // A worker whose start failed ends by itself.
-    reap_worker(&s_session.worker);
-    release();
+    fRun.worker.End(EndHow::kLetGo);
+    Release();
   }
   return code;
 }
 
-int session_begin() {
-  if (!s_session.alive || s_session.begun) return kOutOfOrder;
-  if (s_session.failure != 0) return s_session.failure;
-  s_session.begun = true;
-  s_session.deadlineMs = monotonic_ms() + s_session.limitMs;
-  s_session.router.Start(s_session.workDir);
-  int code = exchange(BeginCommand{});
-  return code == 0 ? 0 : fail(code);
+int Session::Begin() {
+  if (fRun.phase != Phase::kStarted) return GSDLL_OUT_OF_ORDER;
+  fRun.phase = Phase::kFeeding;
+  fRun.deadlineMs = os::monotonic_ms() + fRun.limitMs;
+  fRun.router.Start(fRun.worker.WorkDir());
+  const PageRequest& request = fRun.request;
+  int code = Exchange(BeginCommand{request.firstPage, request.lastPage, request.resolution,
+                                   request.pageWidth, request.pageHeight});
+  return code == 0 ? 0 : Fail(code);
 }
 
-int session_continue(const char* bytes, int length) {
-  if (int state = conversion_state(); state != 0) return state;
-  // Zero bytes would tell the interpreter nothing, and are never passed on; nothing is fed
-  // once the document has ended early.
-  if (bytes == nullptr || length <= 0 || s_session.finished) return 0;
-  int code = s_session.router.Route(bytes, (size_t)length, &s_sink);
-  return code == 0 ? 0 : fail(code);
+int Session::Continue(const char* bytes, int length) {
+  switch (fRun.phase) {
+    case Phase::kFeeding: break;
+    // Nothing is fed once the document has ended early.
+    case Phase::kFinished: return 0;
+    case Phase::kFailed: return fRun.failure;
+    default: return GSDLL_OUT_OF_ORDER;
+  }
+  // Zero bytes would tell the interpreter nothing, and are never passed on.
+  if (bytes == nullptr || length <= 0) return 0;
+  int code = fRun.router.Route(bytes, (size_t)length, this);
+  return code == 0 ? 0 : Fail(code);
 }
 
-int session_end() {
-  if (int state = conversion_state(); state != 0) return state;
-  s_session.ended = true;
-  int code = s_session.finished ? 0 : s_session.router.Finish(&s_sink);
-  if (code == 0 && !s_session.finished) code = s_sink.Flush();
-  if (code == 0 && !s_session.finished) code = outcome(exchange(EndCommand{}));
+int Session::End() {
+  switch (fRun.phase) {
+    case Phase::kFeeding:
+    case Phase::kFinished: break;
+    case Phase::kFailed: return fRun.failure;
+    default: return GSDLL_OUT_OF_ORDER;
+  }
+  bool finished = fRun.phase == Phase::kFinished;
+  int code = finished ? 0 : fRun.router.Finish(this);
+  if (code == 0 && fRun.phase != Phase::kFinished) code = Flush();
+  if (code == 0 && fRun.phase != Phase::kFinished) code = Outcome(Exchange(EndCommand{}));
   // A document need not show its page: the device is shown at its end in any case.
-  show_device();
-  s_session.failure = code;
+  ShowDevice();
+  fRun.phase = Phase::kEnded;
+  fRun.failure = code;
   return code;
 }
 
-int session_exit() {
-  if (!s_session.alive) return kOutOfOrder;
+int Session::Exit() {
+  if (Idle()) return GSDLL_OUT_OF_ORDER;
   int code = 0;
-  if (worker_running()) {
-    s_session.deadlineMs = monotonic_ms() + s_session.limitMs;
-    bool clean = !s_session.begun || (s_session.ended && s_session.failure == 0);
-    code = exchange(ExitCommand{clean ? 1u : 0u});
+  if (fRun.worker.Running()) {
+    fRun.deadlineMs = os::monotonic_ms() + fRun.limitMs;
+    bool clean = fRun.phase == Phase::kStarted ||
+                 (fRun.phase == Phase::kEnded && fRun.failure == 0);
+    code = Exchange(ExitCommand{clean ? 1u : 0u});
     // One that did not answer was ended already.
-    let_worker_end(&s_session.worker, &s_ending);
+    fRun.worker.End(EndHow::kLetGo);
   }
-  release();
+  Release();
   return code;
 }
 

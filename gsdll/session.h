@@ -1,18 +1,114 @@
-// The one interpreter instance of the process, from init to exit: its worker, its private
-// directory, the conversion's time limit, and the rule that after an error nothing more is
-// fed. Each function returns 0 or a Ghostscript error code; -1 for a call out of order.
+// One conversion's interpreter, from init to exit: its worker (a template's copy or a
+// --single worker), the document router, the feed, the device and its page memory, the
+// conversion's limits, and the rule that after an error nothing more is fed. Each thread that
+// converts has a session of its own (sessions.h); each conversion starts from a fresh value
+// of the per-conversion part. Each function returns 0 or a Ghostscript error code, or one of
+// the adapter's faults (gsdll.h).
 #ifndef ORVENT_GSDLL_SESSION_H
 #define ORVENT_GSDLL_SESSION_H
 
+#include <stddef.h>
+#include <stdint.h>
+
+#include <memory>
+
+#include "gsdll/device_buffer.h"
+#include "gsdll/device_options.h"
+#include "gsdll/document_router.h"
+#include "gsdll/feed_memory.h"
 #include "gsdll/gsdll.h"
+#include "gsdll/protocol.h"
+#include "gsdll/template_pool.h"
+#include "gsdll/worker_process.h"
 
 namespace gsdll {
 
-int session_init(GSDLL_CALLBACK callback, int argc, char* argv[]);
-int session_begin();
-int session_continue(const char* bytes, int length);
-int session_end();
-int session_exit();
+// Where a conversion stands.
+enum class Phase {
+  kIdle,      // no instance
+  kStarted,   // the interpreter has started; nothing has begun
+  kFeeding,   // begun: the document goes in
+  kFinished,  // the document ended early (it quit, or its last wanted page is in)
+  kFailed,    // an error: nothing more is fed, and each call answers that error
+  kEnded,     // its end was asked for
+};
+
+class Session : private DocumentSink {
+ public:
+  Session();
+  ~Session() override;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  int Init(GSDLL_CALLBACK callback, int argc, char* argv[]);
+  int Begin();
+  int Continue(const char* bytes, int length);
+  int End();
+  int Exit();
+
+  bool Idle() const { return fRun.phase == Phase::kIdle; }
+  Device& TheDevice() { return fDevice; }
+
+ private:
+  // What one conversion holds; a new conversion starts from a fresh value.
+  struct Run {
+    Phase phase = Phase::kIdle;
+    int failure = 0;  // the code of kFailed, or of the end
+    GSDLL_CALLBACK callback = nullptr;
+    PageRequest request;
+    Worker worker;
+    TemplateLease lease;  // the template the copy came from
+    DocumentRouter router;
+    int64_t limitMs = 0;
+    int64_t deadlineMs = 0;
+    uint64_t temporaryLimit = 0;  // bytes
+    // The feed: the slot being filled, what is in it, and whether an answer is due for the
+    // batch sent last.
+    uint32_t slot = 0;
+    size_t batched = 0;
+    bool answerDue = false;
+    bool feedMemorySent = false;  // the interpreter has the feed memory
+    bool deviceOpen = false;      // the worker said its device is open
+    bool pageRefused = false;     // the worker refused a page too large
+  };
+
+  // How waiting for a command's answer ended.
+  enum class Answer { kDone, kLastPage, kTimedOut, kOverLimit, kBroken };
+  enum class Handled { kGoOn, kLastPage, kBroken };
+
+  // DocumentSink: where the router sends the document.
+  int Feed(const char* bytes, size_t length) override;
+  int RunPdf(const char* path) override;
+
+  int StartInterpreter(char* const arguments[]);
+  int StartAndAwaitInterpreter(char* const arguments[]);
+  template <typename Command>
+  int Exchange(const Command& command, const void* data = nullptr, uint32_t length = 0);
+  int Await();
+  Answer AwaitAnswer(int* code);
+  Handled HandleEvent();
+  Handled PassInput(const StdinRequest& request);
+  void PassDevice(const DeviceReport& report);
+  void PassSize(const SizeReport& size);
+  Handled PassPage();
+  void PassRefusal(const PageRefusedReport& refused);
+  void CloseDevice();
+  int SendBatch();
+  int CollectBatch();
+  int Flush();
+  int Outcome(int code);
+  int Fail(int code);
+  void ShowDevice();
+  uint64_t TemporaryBytes() const;
+  bool PassedTemporaryLimit(int code) const;
+  void Release();
+
+  FeedMemory fFeed;
+  Device fDevice;
+  std::unique_ptr<Message> fMessage;
+  std::unique_ptr<char[]> fInput;  // the callback's answer to a stdin request
+  Run fRun;
+};
 
 }  // namespace gsdll
 

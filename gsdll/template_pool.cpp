@@ -1,37 +1,38 @@
 #include "gsdll/template_pool.h"
 
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
+#include <list>
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "gsdll/faults.h"
+#include "gsdll/library_owned.h"
 #include "gsdll/limits.h"
-#include "gsdll/private_dir.h"
 #include "gsdll/protocol.h"
 #include "gsdll/worker_mode.h"
 
 namespace gsdll {
 
+struct Template {
+  std::string key;
+  Worker process;
+  uint64_t lastUse = 0;
+  bool lent = false;
+  // The answers to its start and forks: one exchange at a time, by the thread it is lent to.
+  std::unique_ptr<Message> answer = std::make_unique<Message>();
+};
+
 namespace {
 
 constexpr char kTemplatesVariable[] = "ORVENT_GS_TEMPLATES";
-// Five devices make five vectors; more would mean a host that keeps changing its arguments.
-constexpr size_t kMostTemplates = 8;
-// How long an ending template gets to end its copy and remove its files.
-constexpr int64_t kTemplateEndLimitMs = 2000;
-
-struct Template {
-  std::string key;
-  WorkerProcess process;
-  PrivateDir dir;
-  uint64_t lastUse = 0;
-};
-
-// The answer to a template's start or fork; one exchange at a time.
-Message s_answer;
+// Five devices make five vectors; more would mean a host that keeps changing its arguments,
+// or converts on many threads at once (each lent a template): as many as there are cores.
+constexpr size_t kLeastTemplates = 8;
 
 // What a template is started with besides its arguments, and keeps: the temporary directory
 // its files go into and the limits its processes take. A host that changes one gets a
@@ -49,127 +50,185 @@ std::string key_of(char* const arguments[]) {
   return key;
 }
 
-// Ends the template: at the end of its channel it ends its copy and removes its files. One
-// that takes longer than a moment finishes that by itself.
-void end_template(Template* ending) {
-  if (ending->process.socket >= 0) close(ending->process.socket);
-  ending->process.socket = -1;
-  if (wait_for_worker(&ending->process, monotonic_ms() + kTemplateEndLimitMs)) {
-    reap_worker(&ending->process);
-    remove_private_dir(&ending->dir);
-  }
-  leave_worker(&ending->process);
-}
-
-// A template that is dropped while the host goes on is ended for good.
-void drop_template(Template* dropped) {
-  if (dropped->process.socket >= 0) close(dropped->process.socket);
-  dropped->process.socket = -1;
-  kill_worker(&dropped->process);
-  remove_private_dir(&dropped->dir);
+size_t most_templates() {
+  long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  return cores > (long)kLeastTemplates ? (size_t)cores : kLeastTemplates;
 }
 
 class Templates {
  public:
-  ~Templates() {
-    for (Template& one : fTemplates) end_template(&one);
-  }
-
-  Template* Find(const std::string& key) {
-    for (Template& one : fTemplates)
-      if (one.key == key) {
-        one.lastUse = ++fUses;
-        return &one;
-      }
-    return nullptr;
-  }
-
-  void Drop(Template* dropped) {
-    drop_template(dropped);
-    fTemplates.erase(fTemplates.begin() + (dropped - fTemplates.data()));
-  }
-
-  // A new template, once it has started; null with `code` the start's failure, or 0 when no
-  // worker could be started at all.
-  Template* Start(const std::string& key, char* const arguments[], int64_t deadline_ms,
-                  int* code) {
-    *code = 0;
-    if (fTemplates.size() >= kMostTemplates) DropLeastUsed();
-    Template fresh;
-    fresh.key = key;
-    if (!start_worker_in_new_dir(kTemplateMode, arguments, &fresh.dir, &fresh.process))
-      return nullptr;
-    const DoneReport* done = nullptr;
-    if (receive_message(fresh.process.socket, &s_answer, deadline_ms) == 1)
-      done = s_answer.As<DoneReport>();
-    if (done == nullptr || done->code != 0) {
-      *code = done != nullptr ? done->code : 0;
-      drop_template(&fresh);
-      return nullptr;
-    }
-    fresh.lastUse = ++fUses;
-    fTemplates.push_back(std::move(fresh));
-    return &fTemplates.back();
-  }
+  // A template for the key, lent to the caller: an idle one, or one started now. Null with
+  // `code` the start's failure, or 0 when none could be started or none is free.
+  Template* Lend(const std::string& key, char* const arguments[], int64_t deadline_ms,
+                 int* code);
+  void GiveBack(Template* lent);
+  // Ends every template: at the end of its channel it ends its copy and removes its files.
+  void EndAll();
 
  private:
-  void DropLeastUsed() {
-    Template* least = &fTemplates.front();
-    for (Template& one : fTemplates)
-      if (one.lastUse < least->lastUse) least = &one;
-    Drop(least);
-  }
+  Template* LendIdle(const std::string& key);
+  bool MakeRoom();
+  // A template of this process: a host's forked child has copies of the parent's channels,
+  // which are not its to use.
+  void ForgetForeign();
 
-  std::vector<Template> fTemplates;
+  pthread_mutex_t fLock = PTHREAD_MUTEX_INITIALIZER;
+  std::list<Template> fTemplates;  // lent ones are pointed to, so they never move
   uint64_t fUses = 0;
+  pid_t fOwner = getpid();
 };
 
-Templates s_templates;
+void Templates::ForgetForeign() {
+  if (fOwner == getpid()) return;
+  for (Template& one : fTemplates) one.process.End(EndHow::kLetGo);
+  fTemplates.clear();
+  fOwner = getpid();
+}
 
-// Asks the template for a copy. False when the template is gone or cannot fork.
-bool ask_for_copy(Template* source, int64_t deadline_ms, ForkedCopy* copy, bool* templateLost) {
+Template* Templates::LendIdle(const std::string& key) {
+  for (auto one = fTemplates.begin(); one != fTemplates.end();) {
+    if (one->lent || one->key != key) {
+      ++one;
+      continue;
+    }
+    // A template that died since its last copy is replaced.
+    if (one->process.Ended()) {
+      one = fTemplates.erase(one);
+      continue;
+    }
+    one->lent = true;
+    one->lastUse = ++fUses;
+    return &*one;
+  }
+  return nullptr;
+}
+
+// Drops the least used idle template where there are as many as there may be; false when
+// every one is lent.
+bool Templates::MakeRoom() {
+  if (fTemplates.size() < most_templates()) return true;
+  auto least = fTemplates.end();
+  for (auto one = fTemplates.begin(); one != fTemplates.end(); ++one)
+    if (!one->lent && (least == fTemplates.end() || one->lastUse < least->lastUse)) least = one;
+  if (least == fTemplates.end()) return false;
+  fTemplates.erase(least);  // its worker is ended as it goes
+  return true;
+}
+
+Template* Templates::Lend(const std::string& key, char* const arguments[],
+                          int64_t deadline_ms, int* code) {
+  *code = 0;
+  pthread_mutex_lock(&fLock);
+  ForgetForeign();
+  Template* lent = LendIdle(key);
+  if (lent != nullptr || !MakeRoom()) {
+    pthread_mutex_unlock(&fLock);
+    return lent;
+  }
+  Template& fresh = fTemplates.emplace_back();
+  fresh.key = key;
+  fresh.lent = true;
+  fresh.lastUse = ++fUses;
+  pthread_mutex_unlock(&fLock);
+
+  // Started without the lock: other threads lend and give back meanwhile.
+  const DoneReport* done = nullptr;
+  if (Worker::Start(kTemplateMode, arguments, &fresh.process) &&
+      receive_message(fresh.process.Channel(), fresh.answer.get(), deadline_ms) ==
+          Received::kMessage)
+    done = fresh.answer->As<DoneReport>();
+  bool started = done != nullptr && done->code == 0 && done->fault == Fault::kNone;
+  if (!started && done != nullptr) *code = code_of(*done);
+  if (started) return &fresh;
+  pthread_mutex_lock(&fLock);
+  for (auto one = fTemplates.begin(); one != fTemplates.end(); ++one)
+    if (&*one == &fresh) {
+      fTemplates.erase(one);
+      break;
+    }
+  pthread_mutex_unlock(&fLock);
+  return nullptr;
+}
+
+void Templates::GiveBack(Template* lent) {
+  pthread_mutex_lock(&fLock);
+  lent->lent = false;
+  pthread_mutex_unlock(&fLock);
+}
+
+void Templates::EndAll() {
+  pthread_mutex_lock(&fLock);
+  ForgetForeign();
+  for (Template& one : fTemplates) one.process.End(EndHow::kLetGo);
+  fTemplates.clear();
+  pthread_mutex_unlock(&fLock);
+}
+
+LibraryOwned<Templates> s_templates;
+
+Templates& templates() { return s_templates.Get(); }
+
+// Asks the template for a copy. False when the template cannot fork; `templateLost` when it
+// is gone.
+bool ask_for_copy(Template* source, int64_t deadline_ms, Worker* copy, bool* templateLost) {
   *templateLost = true;
-  if (!send_message(source->process.socket, ForkCommand{})) return false;
-  if (receive_message(source->process.socket, &s_answer, deadline_ms) != 1) return false;
-  const ForkedReport* forked = s_answer.As<ForkedReport>();
+  Message& answer = *source->answer;
+  if (!send_message(source->process.Channel(), ForkRequest{})) return false;
+  if (receive_message(source->process.Channel(), &answer, deadline_ms) != Received::kMessage)
+    return false;
+  const ForkedReply* forked = answer.AsReplyTo<ForkRequest>();
   if (forked == nullptr) return false;
   *templateLost = false;
-  if (forked->pid <= 0 || s_answer.fd < 0) {
-    if (s_answer.fd >= 0) close(s_answer.fd);
-    return false;
-  }
-  adopt_copy(forked->pid, s_answer.fd, &copy->process);
-  snprintf(copy->workDir, sizeof(copy->workDir), "%s%s", source->dir.path, kWorkDirLeaf);
+  if (forked->pid <= 0 || !answer.descriptor.Valid()) return false;
+  *copy = Worker::Copy(forked->pid, std::move(answer.descriptor), source->process.WorkDir());
   return true;
 }
 
 }  // namespace
+
+TemplateLease& TemplateLease::operator=(TemplateLease&& other) noexcept {
+  if (this != &other) {
+    GiveBack();
+    fTemplate = other.fTemplate;
+    other.fTemplate = nullptr;
+  }
+  return *this;
+}
+
+void TemplateLease::GiveBack() {
+  if (fTemplate == nullptr) return;
+  templates().GiveBack(fTemplate);
+  fTemplate = nullptr;
+}
 
 bool templates_wanted() {
   const char* wanted = getenv(kTemplatesVariable);
   return wanted == nullptr || strcmp(wanted, "0") != 0;
 }
 
-bool fork_copy(char* const interpreterArguments[], int64_t deadline_ms, ForkedCopy* copy) {
-  copy->code = 0;
+bool fork_copy(char* const interpreterArguments[], int64_t deadline_ms, ForkedCopy* result) {
+  result->code = 0;
   if (!templates_wanted()) return false;
   std::string key = key_of(interpreterArguments);
   // A template that died since its last copy is replaced, once.
   for (int attempt = 0; attempt < 2; attempt++) {
-    Template* source = s_templates.Find(key);
-    if (source != nullptr && worker_ended(&source->process)) {
-      s_templates.Drop(source);
-      source = nullptr;
-    }
-    if (source == nullptr)
-      source = s_templates.Start(key, interpreterArguments, deadline_ms, &copy->code);
+    Template* source = templates().Lend(key, interpreterArguments, deadline_ms, &result->code);
     if (source == nullptr) return false;
+    TemplateLease lease(source);
     bool templateLost;
-    if (ask_for_copy(source, deadline_ms, copy, &templateLost)) return true;
+    if (ask_for_copy(source, deadline_ms, &result->copy, &templateLost)) {
+      result->lease = std::move(lease);
+      return true;
+    }
     if (!templateLost) return false;
-    s_templates.Drop(source);
+    source->process.End(EndHow::kKill);
   }
   return false;
+}
+
+void end_templates() {
+  templates().EndAll();
+  s_templates.Destroy();
 }
 
 }  // namespace gsdll

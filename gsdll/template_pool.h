@@ -1,27 +1,53 @@
-// The templates of this process: for each argument vector, one worker that started the
-// interpreter once and forks a copy of it for every conversion. A template lives until the
-// library is unloaded (or the host ends); one that dies is replaced at the next conversion.
+// The templates of this process: workers that started the interpreter once, for an argument
+// vector, and fork a copy of it for every conversion. Each serves one conversion at a time;
+// where several threads convert at once, each is lent a template of its own, so that
+// conversions run side by side without one document meeting another's files. A template
+// lives until the library is unloaded (or the host ends); one that dies is replaced at the
+// next conversion. Lending copies is safe from any thread.
 #ifndef ORVENT_GSDLL_TEMPLATE_POOL_H
 #define ORVENT_GSDLL_TEMPLATE_POOL_H
 
-#include <limits.h>
 #include <stdint.h>
 
 #include "gsdll/worker_process.h"
 
 namespace gsdll {
 
+struct Template;
+
+// A template lent to one conversion, given back when it goes.
+class TemplateLease {
+ public:
+  TemplateLease() = default;
+  explicit TemplateLease(Template* lent) : fTemplate(lent) {}
+  ~TemplateLease() { GiveBack(); }
+  TemplateLease(TemplateLease&& other) noexcept : fTemplate(other.fTemplate) {
+    other.fTemplate = nullptr;
+  }
+  TemplateLease& operator=(TemplateLease&& other) noexcept;
+  TemplateLease(const TemplateLease&) = delete;
+  TemplateLease& operator=(const TemplateLease&) = delete;
+  void GiveBack();
+
+ private:
+  Template* fTemplate = nullptr;
+};
+
 struct ForkedCopy {
-  WorkerProcess process;
-  char workDir[PATH_MAX + 6] = "";  // the copy's temporary directory: its template's, and "/work"
+  Worker copy;
+  TemplateLease lease;
   int code = 0;  // the template's start failed with this code, when it is not 0
 };
 
-// A copy of the template for these arguments, started first if need be; `deadline_ms`
-// (monotonic) bounds the template's start. False with `copy->code` 0 when forking cannot work
-// here (the caller then starts a worker of its own); false with the code of the
-// interpreter's start when the interpreter itself cannot start with these arguments.
-bool fork_copy(char* const interpreterArguments[], int64_t deadline_ms, ForkedCopy* copy);
+// A copy of a template for these arguments, started first if need be; `deadline_ms`
+// (monotonic) bounds the template's start. False with `result->code` 0 when forking cannot
+// work here, or no template is free (the caller then starts a --single worker); false with
+// the code of the interpreter's start when the interpreter itself cannot start with these
+// arguments.
+bool fork_copy(char* const interpreterArguments[], int64_t deadline_ms, ForkedCopy* result);
+
+// Ends every template; run when the library goes.
+void end_templates();
 
 // Whether conversions may use templates: not when ORVENT_GS_TEMPLATES is "0".
 bool templates_wanted();

@@ -5,6 +5,9 @@
 
 namespace gsdll {
 
+// The descriptor of the channel the adapter hands a worker it starts.
+constexpr int kWorkerChannel = 3;
+
 // The worker's first argument: keep the started interpreter and fork it for each conversion,
 // or serve one conversion itself.
 constexpr char kTemplateMode[] = "--template";

@@ -1,60 +1,68 @@
-// Starting and ending the interpreter's processes: workers that this library starts (a
-// template, or a worker for one conversion), and the copies a template forks for it. The
-// interpreter runs in a process of its own so that a document that never ends can be
-// stopped: Debian's Ghostscript never calls its poll function, and a loop such as `{} loop`
-// calls nothing else either, so only ending its process stops it.
+// The interpreter's processes, as the adapter knows them: workers this library starts (a
+// template, or a --single worker that serves one conversion), and the copies a template forks
+// for it. The interpreter runs in a process of its own so that a document that never ends can
+// be stopped: Debian's Ghostscript never calls its poll function, and a loop such as
+// `{} loop` calls nothing else either, so only ending its process stops it.
 #ifndef ORVENT_GSDLL_WORKER_PROCESS_H
 #define ORVENT_GSDLL_WORKER_PROCESS_H
 
+#include <limits.h>
 #include <sys/types.h>
 
 #include "gsdll/private_dir.h"
+#include "os/child_process.h"
+#include "os/unique_fd.h"
 
 namespace gsdll {
 
-struct WorkerProcess {
-  pid_t pid = -1;
-  int pidfd = -1;   // signals go through it, so they never reach a process that reused the id
-  int socket = -1;  // the adapter's end of the channel
-  bool child = false;  // started here, so collected here; a copy is its template's child
+// How a worker goes. Whatever the reason, Worker::End is the one way any worker ends.
+enum class EndHow {
+  kKill,      // at once, by SIGKILL: past a limit, lost, dropped, or no longer wanted
+  kLetGo,     // it answered its exit, or its channel's end is its end: it goes by itself
+  kLastPage,  // its last wanted page is in, and nothing of it is needed: it is told to go
 };
 
-// Starts the worker in `mode` with the interpreter's arguments (argv[0] "gs" first,
-// null-terminated) in a new private directory for its files, with none of the interpreter's
-// own environment variables, no standard streams and no descriptor of the host but its
-// channel. The signals that end a host are held back on this thread from the making of the
-// directory to the worker's start, since a host ended in between would leave the directory
-// with no worker to remove it. False, with no directory left, when either cannot be had.
-bool start_worker_in_new_dir(const char* mode, char* const interpreterArguments[],
-                             PrivateDir* dir, WorkerProcess* worker);
+class Worker {
+ public:
+  Worker() = default;
+  Worker(Worker&& other) noexcept;
+  Worker& operator=(Worker&& other) noexcept;
+  ~Worker() { End(EndHow::kKill); }
 
-// Takes over a copy that a template forked: its id and its channel.
-void adopt_copy(pid_t pid, int socket, WorkerProcess* copy);
+  // Starts the worker program in `mode` with the interpreter's arguments (argv[0] "gs" first,
+  // null-terminated) in a new private directory for its files, with none of the
+  // interpreter's own environment variables, no standard streams and no descriptor of the
+  // host but its channel. The signals that end a host are held back on this thread from the
+  // making of the directory to the worker's start, since a host ended in between would leave
+  // the directory with no worker to remove it. False, with no directory left, when either
+  // cannot be had.
+  static bool Start(const char* mode, char* const interpreterArguments[], Worker* worker);
+  // A copy that a template forked: its id, its channel, and its temporary directory.
+  static Worker Copy(pid_t pid, os::UniqueFd channel, const char* workDir);
 
-// Whether it has ended, without waiting.
-bool worker_ended(const WorkerProcess* worker);
+  bool Running() const { return fProcess.Valid(); }
+  bool IsCopy() const { return Running() && !fProcess.IsOurs(); }
+  int Channel() const { return fChannel.Get(); }
+  // The interpreter's temporary directory (its TMPDIR).
+  const char* WorkDir() const { return fWorkDir; }
+  // A started worker's private directory, which holds the temporary one.
+  const char* Directory() const { return fDir.path; }
+  // Whether it has ended, without waiting.
+  bool Ended();
+  // Waits until it has ended or the monotonic deadline passed; true once it has.
+  bool WaitUntil(int64_t deadline_ms);
 
-// Waits until it has ended or `deadline_ms` (monotonic) has passed; true once it ended.
-bool wait_for_worker(const WorkerProcess* worker, int64_t deadline_ms);
+  // Ends it as `how` says; it is forgotten here at once, and whatever is left to collect (a
+  // process of ours, its directory) is collected in the background.
+  void End(EndHow how);
 
-// Sends it `signal`, without waiting or forgetting it. A worker of its own ends on SIGTERM
-// and removes its directory first; SIGKILL ends any worker at once.
-void signal_worker(const WorkerProcess* worker, int signal);
-
-// Ends it at once; waits for it where it is this process's child (a copy is its template's).
-void kill_worker(WorkerProcess* worker);
-
-// Waits a moment for a worker that was told to end, then ends it.
-void reap_worker(WorkerProcess* worker);
-
-// Lets a worker that answered its last command end by itself: its channel closes now, and its
-// process moves to `ending`, to be reaped later with reap_worker (any worker still there is
-// reaped first). A process takes a while to end; meanwhile the host goes on.
-void let_worker_end(WorkerProcess* worker, WorkerProcess* ending);
-
-// Lets go of an ending worker without waiting: reaped if it has ended, otherwise left to the
-// system, which reaps it when the host ends.
-void leave_worker(WorkerProcess* ending);
+ private:
+  os::ChildProcess fProcess;
+  os::UniqueFd fChannel;  // the adapter's end
+  PrivateDir fDir;        // a started worker's; a copy's is its template's
+  char fWorkDir[PATH_MAX + 8] = "";
+  int fGraceMs = 0;  // what it gets to go by itself
+};
 
 }  // namespace gsdll
 

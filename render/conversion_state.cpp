@@ -1,3 +1,3 @@
 #include "render/conversion_state.h"
 
-ConversionState* g_conversion = nullptr;
+thread_local ConversionState* g_conversion = nullptr;

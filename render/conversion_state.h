@@ -1,6 +1,7 @@
 // The state of one conversion, shared by the renderer, the header scan, the interpreter's
-// callback and the view. The callback has no user pointer, so it reaches the conversion in
-// progress through g_conversion; one conversion runs at a time in a process.
+// callback and the view. The callback has no user pointer; it runs on the thread of its
+// conversion, and reaches it through g_conversion, which each thread has of its own, so
+// conversions on different threads run at once.
 #ifndef ORVENT_RENDER_CONVERSION_STATE_H
 #define ORVENT_RENDER_CONVERSION_STATE_H
 
@@ -13,36 +14,42 @@
 // What kind of document the source holds, from its first bytes.
 enum class DocumentKind { kPostScript, kPdf };
 
-struct ConversionState {
-  BPositionIO* g_in = nullptr;
-  BPositionIO* g_out = nullptr;
+// What one run of the interpreter over the document learns; each run starts from a fresh
+// value.
+struct RenderRun {
   int32 g_w = 0;  // device size, as last reported by the library
   int32 g_h = 0;
   BRect g_frame{0, 0, -1, -1};  // the picture frame once the page is in
+  bool g_drawn = false;         // the page asked for is in
+  bool pageDue = false;         // the page asked for is finished, and is to be taken
+  char* Device = nullptr;       // the device handle last reported
+  int32 pagesSeen = 0;          // pages the interpreter finished so far
+  int32 refusedWidth = 0;       // a page the library refused as too large, if any
+  int32 refusedHeight = 0;
+  bool feeding = false;         // the document is being fed: its pages count
+  bool shown = false;           // the library showed the device since the document began
+  bool stoppedAtPage = false;   // the page asked for was in, and the rest was not run
+  bool ranToEnd = false;        // the whole document ran without an error
+  int32 stdinRequests = 0;
+  status_t drawStatus = B_OK;   // why the page could not be taken, if it could not
+  InterpreterOutput output;     // what the interpreter said
+};
+
+struct ConversionState {
+  BPositionIO* g_in = nullptr;
+  BPositionIO* g_out = nullptr;
   float g_by = 0;  // lower and upper y of the bounding box last parsed
   float g_ty = 0;
   PSView* g_view = nullptr;  // only while the picture is written
-  bool g_drawn = false;      // the page asked for is in
-  bool pageDue = false;      // the page asked for is finished, and is to be taken
-  char* Device = nullptr;    // the device handle last reported
 
   bool quiet = false;  // only the pages are counted: nothing is said, no page is taken
   DocumentKind kind = DocumentKind::kPostScript;
   int32 page = 1;            // the page asked for, from 1
-  int32 pagesSeen = 0;       // pages the interpreter finished so far
   int32 documentPages = -1;  // as the library tells a PDF's page count; -1 until told
-  int32 refusedWidth = 0;    // a page the library refused as too large, if any
-  int32 refusedHeight = 0;
-  bool feeding = false;      // the document is being fed: its pages count
-  bool shown = false;        // the library showed the device since the document began
-  bool stoppedAtPage = false;  // the page asked for was in, and the rest was not run
-  bool ranToEnd = false;       // the whole document ran without an error
-  int32 stdinRequests = 0;
-  status_t drawStatus = B_OK;  // why the page could not be taken, if it could not
-  InterpreterOutput output;   // what the interpreter said
+  RenderRun run;             // the run of the interpreter in progress, or the last one
 };
 
-// The conversion the callback serves; null when none runs.
-extern ConversionState* g_conversion;
+// The calling thread's conversion, which the callback serves; null when none runs.
+extern thread_local ConversionState* g_conversion;
 
 #endif

@@ -3,13 +3,27 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "render/render_request.h"
+
+namespace {
+
+// The gs command line's own names for what a conversion asks.
+constexpr char kFirstPageFormat[] = "-dFirstPage=%ld";
+constexpr char kLastPageFormat[] = "-dLastPage=%ld";
+constexpr char kResolutionFormat[] = "-r%.9g";
+constexpr char kWidthFormat[] = "-dDEVICEWIDTHPOINTS=%.9g";
+constexpr char kHeightFormat[] = "-dDEVICEHEIGHTPOINTS=%.9g";
+
+}  // namespace
+
 const char* device_argument(int32 resample, int32 text_only) {
   if (resample == 0) return "-sDEVICE=beos";
   if (resample == 2) return text_only != 0 ? "-sDEVICE=bealpht2" : "-sDEVICE=bealpha2";
   return text_only != 0 ? "-sDEVICE=bealpht4" : "-sDEVICE=bealpha4";
 }
 
-void build_library_arguments(LibraryArguments* arguments, const char* device, int resolution) {
+void build_library_arguments(LibraryArguments* arguments, const char* device, int resolution,
+                             const InstanceRequest& request) {
   snprintf(arguments->device, sizeof(arguments->device), "%s", device);
   // The five blanks behind the number are part of the arguments as they have always been.
   snprintf(arguments->xResolution, sizeof(arguments->xResolution),
@@ -21,12 +35,28 @@ void build_library_arguments(LibraryArguments* arguments, const char* device, in
   strcpy(arguments->safer, "-dSAFER");
   strcpy(arguments->quiet, "-q");
   char** argv = arguments->argv;
-  argv[0] = arguments->gs;
-  argv[1] = arguments->device;
-  argv[2] = arguments->xResolution;
-  argv[3] = arguments->yResolution;
-  argv[4] = arguments->noPause;
-  argv[5] = arguments->safer;
-  argv[6] = arguments->quiet;
-  argv[7] = nullptr;
+  int n = 0;
+  argv[n++] = arguments->gs;
+  argv[n++] = arguments->device;
+  argv[n++] = arguments->xResolution;
+  argv[n++] = arguments->yResolution;
+  argv[n++] = arguments->noPause;
+  argv[n++] = arguments->safer;
+  argv[n++] = arguments->quiet;
+  int extra = 0;
+  auto add = [&](const char* format, auto value) {
+    snprintf(arguments->request[extra], sizeof(arguments->request[extra]), format, value);
+    argv[n++] = arguments->request[extra++];
+  };
+  if (request.page != 1) {
+    add(kFirstPageFormat, (long)request.page);
+    add(kLastPageFormat, (long)request.page);
+  }
+  if (request.resolution != kDefaultResolution) add(kResolutionFormat, (double)request.resolution);
+  if (request.box != nullptr) {
+    add(kWidthFormat, request.box->urx - request.box->llx);
+    add(kHeightFormat, request.box->ury - request.box->lly);
+  }
+  argv[n] = nullptr;
+  arguments->argc = n;
 }

@@ -4,8 +4,20 @@
 
 #include <SupportDefs.h>
 
+#include "render/document_header.h"
+
+// What a conversion asks of its instance beyond the device, in the words of the gs command
+// line; an argument is given only where it differs from the interpreter's own default
+// (page 1, 72 dots per inch, the document's page).
+struct InstanceRequest {
+  int32 page = 1;
+  float resolution = 72;
+  const BoundingBox* box = nullptr;  // the page is the box, where one is given
+};
+
 enum {
-  kLibraryArgumentCount = 7,
+  kLibraryArgumentCount = 7,  // without a request
+  kMostRequestArguments = 5,
 };
 
 // The vector that starts an instance through the library; it takes char*, so the vector
@@ -15,11 +27,16 @@ struct LibraryArguments {
   char xResolution[32];
   char yResolution[32];
   char gs[3], noPause[10], safer[8], quiet[3];
-  char* argv[kLibraryArgumentCount + 1];
+  char request[kMostRequestArguments][48];
+  char* argv[kLibraryArgumentCount + kMostRequestArguments + 1];
+  int argc;
 };
 
-// "gs", the device, the resolution in both directions, "-dNOPAUSE", "-dSAFER", "-q", NULL.
-void build_library_arguments(LibraryArguments* arguments, const char* device, int resolution);
+// "gs", the device, the resolution in both directions, "-dNOPAUSE", "-dSAFER", "-q", then
+// what the request asks (-dFirstPage=N -dLastPage=N, -rRES, -dDEVICEWIDTHPOINTS=W
+// -dDEVICEHEIGHTPOINTS=H), NULL.
+void build_library_arguments(LibraryArguments* arguments, const char* device, int resolution,
+                             const InstanceRequest& request = InstanceRequest());
 
 // The device argument for the two anti-aliasing settings, "-sDEVICE=beos" and its kin.
 const char* device_argument(int32 resample, int32 text_only);

@@ -1,6 +1,7 @@
-// The line of PostScript fed ahead of the document: which page is wanted, and the device page
-// that the picture is: the bounding box, cropped as `gs -dEPSCrop` crops it, or the document's
-// own page; at the resolution asked for.
+// The line of PostScript fed ahead of the document: where the picture's corner is on the
+// device page. The page asked for, its resolution and, for a box, its size are the
+// instance's request (device_arguments.h); the line moves the box's lower left corner to the
+// page's origin, as `gs -dEPSCrop` does.
 #ifndef ORVENT_RENDER_FIRST_LINE_H
 #define ORVENT_RENDER_FIRST_LINE_H
 
@@ -10,8 +11,8 @@
 
 constexpr size_t kFirstLineSize = 512;
 
-// `box` is null for a document without one. The line ends with a line feed.
-void build_first_line(int32 page, float resolution, const BoundingBox* box,
-                      char line[kFirstLineSize]);
+// `box` is null for a document without one, whose line is empty. The line ends with a line
+// feed.
+void build_first_line(const BoundingBox* box, char line[kFirstLineSize]);
 
 #endif

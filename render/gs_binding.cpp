@@ -3,9 +3,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <mutex>
+
 #include <FindDirectory.h>
 
-#include "render/interpreter_lock.h"
 
 std::atomic<image_id> libgs_image{0};
 
@@ -71,7 +72,8 @@ int init_lib() {
   char path[256];
   library_path(path);
   // Two threads asking at once must not both load; the answer is settled once.
-  InterpreterLock hold;
+  static std::mutex loading;
+  std::lock_guard<std::mutex> hold(loading);
   if (libgs_image < 0) return -1;
   if (libgs_image > 0) return 0;
   image_id image = path[0] != '\0' ? load_add_on(path) : B_ENTRY_NOT_FOUND;

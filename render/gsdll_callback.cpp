@@ -16,22 +16,22 @@ constexpr int kEnoughPages = 1;
 // The page is in: it stays in the device, at the size it has now, until it is written. The
 // page of a document whose larger page was refused is not the document's.
 void take_page(ConversionState* state) {
-  state->g_drawn = true;
-  if (state->refusedWidth > 0) {
-    check_picture_size(state->refusedWidth, state->refusedHeight);
-    state->drawStatus = kPictureTooLarge;
+  state->run.g_drawn = true;
+  if (state->run.refusedWidth > 0) {
+    check_picture_size(state->run.refusedWidth, state->run.refusedHeight);
+    state->run.drawStatus = kPictureTooLarge;
     return;
   }
-  if (state->g_w <= 0 || state->g_h <= 0) {
+  if (state->run.g_w <= 0 || state->run.g_h <= 0) {
     tell(*state, "Couldn't find image size");
-    state->drawStatus = B_ERROR;
+    state->run.drawStatus = B_ERROR;
     return;
   }
-  if (status_t status = check_picture_size(state->g_w, state->g_h); status != B_OK) {
-    state->drawStatus = status;
+  if (status_t status = check_picture_size(state->run.g_w, state->run.g_h); status != B_OK) {
+    state->run.drawStatus = status;
     return;
   }
-  state->g_frame = BRect(0, 0, state->g_w - 1, state->g_h - 1);
+  state->run.g_frame = BRect(0, 0, state->run.g_w - 1, state->run.g_h - 1);
 }
 
 // A finished page: the one asked for is due, and then no later one is wanted. A PostScript
@@ -39,25 +39,25 @@ void take_page(ConversionState* state) {
 // taken once the call returns: its memory stays readable until the picture is written, and
 // the interpreter, told that enough pages came, is let go meanwhile.
 int page_finished(ConversionState* state) {
-  if (state == nullptr || !state->feeding || state->g_drawn || state->pageDue) return 0;
-  state->pagesSeen++;
-  if (state->kind == DocumentKind::kPostScript && state->pagesSeen < state->page) return 0;
-  state->pageDue = true;
-  state->stoppedAtPage = true;
+  if (state == nullptr || !state->run.feeding || state->run.g_drawn || state->run.pageDue) return 0;
+  state->run.pagesSeen++;
+  if (state->kind == DocumentKind::kPostScript && state->run.pagesSeen < state->page) return 0;
+  state->run.pageDue = true;
+  state->run.stoppedAtPage = true;
   return kEnoughPages;
 }
 
 }  // namespace
 
 void take_due_page(ConversionState* state) {
-  if (!state->pageDue) return;
-  state->pageDue = false;
+  if (!state->run.pageDue) return;
+  state->run.pageDue = false;
   take_page(state);
 }
 
 void take_unshown_page(ConversionState* state) {
-  if (state->g_drawn || !state->shown) return;
-  if (state->kind == DocumentKind::kPostScript && state->pagesSeen == 0 && state->page == 1)
+  if (state->run.g_drawn || !state->run.shown) return;
+  if (state->kind == DocumentKind::kPostScript && state->run.pagesSeen == 0 && state->page == 1)
     take_page(state);
 }
 
@@ -65,7 +65,7 @@ namespace {
 
 int answer_stdin(ConversionState* state, char* str, unsigned long count) {
   if (state == nullptr || count == 0 || str == nullptr) return 0;
-  if (state->stdinRequests++ > 0) return 0;
+  if (state->run.stdinRequests++ > 0) return 0;
   str[0] = kStdinLine;
   return 1;
 }
@@ -78,22 +78,22 @@ int gsdll_callback(int message, char* str, unsigned long count) {
     case GSDLL_STDIN:
       return answer_stdin(state, str, count);
     case GSDLL_STDOUT:
-      if (state != nullptr && str != nullptr) state->output.Take(str, count);
+      if (state != nullptr && str != nullptr) state->run.output.Take(str, count);
       return (int)count;
     case GSDLL_DEVICE:
-      if (count != 0 && state != nullptr) state->Device = str;
+      if (count != 0 && state != nullptr) state->run.Device = str;
       return 0;
     case GSDLL_SYNC:
       // The device is shown at the end of a document, and when it fails; the renderer takes
       // it once it knows which.
-      if (state != nullptr && state->feeding) state->shown = true;
+      if (state != nullptr && state->run.feeding) state->run.shown = true;
       return 0;
     case GSDLL_PAGE:
       return page_finished(state);
     case GSDLL_SIZE:
       if (state != nullptr) {
-        state->g_w = (int32)(count & 0xFFFF);
-        state->g_h = (int32)((count >> 16) & 0xFFFF);
+        state->run.g_w = (int32)(count & 0xFFFF);
+        state->run.g_h = (int32)((count >> 16) & 0xFFFF);
       }
       return 0;
     case GSDLL_POLL:
@@ -103,8 +103,8 @@ int gsdll_callback(int message, char* str, unsigned long count) {
       return 0;
     case GSDLL_PAGE_REFUSED:
       if (state != nullptr) {
-        state->refusedWidth = (int32)(count & 0xFFFFFFFF);
-        state->refusedHeight = (int32)(count >> 32);
+        state->run.refusedWidth = (int32)(count & 0xFFFFFFFF);
+        state->run.refusedHeight = (int32)(count >> 32);
       }
       return 0;
     default:

@@ -3,7 +3,6 @@
 #include "render/device_arguments.h"
 #include "render/gs_binding.h"
 #include "render/gsdll_callback.h"
-#include "render/interpreter_lock.h"
 
 namespace {
 
@@ -24,12 +23,13 @@ constexpr Probe kProbes[] = {
 
 }  // namespace
 
+// Each probe is a conversion of the calling thread's, which may run beside other threads'
+// conversions.
 int lib_cap() {
-  InterpreterLock hold;
   for (const Probe& probe : kProbes) {
     LibraryArguments arguments;
     build_library_arguments(&arguments, probe.device, kProbeResolution);
-    if (s_gsdll_init(gsdll_callback, nullptr, kLibraryArgumentCount, arguments.argv) != 0)
+    if (s_gsdll_init(gsdll_callback, nullptr, arguments.argc, arguments.argv) != 0)
       return probe.resultWhenMissing;
     s_gsdll_exit();
   }

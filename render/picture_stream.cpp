@@ -58,16 +58,16 @@ status_t write_header(BPositionIO* destination, BRect frame, uint32 width, uint3
 void draw_band(ConversionState* state, BBitmap* band, uint32 width, uint32 top, uint32 rows) {
   memset(band->Bits(), 0, (size_t)band->BitsLength());
   float right = (float)(width - 1);
-  s_gsdll_lock_device(state->Device, 1);
-  s_gsdll_draw(state->Device, state->g_view, BRect(0, 0, right, (float)(rows - 1)),
+  s_gsdll_lock_device(state->run.Device, 1);
+  s_gsdll_draw(state->run.Device, state->g_view, BRect(0, 0, right, (float)(rows - 1)),
                BRect(0, (float)top, right, (float)(top + rows - 1)));
-  s_gsdll_lock_device(state->Device, 0);
+  s_gsdll_lock_device(state->run.Device, 0);
 }
 
 }  // namespace
 
 status_t write_picture_stream(ConversionState* state) {
-  uint32 width = (uint32)state->g_frame.Width() + 1, height = (uint32)state->g_frame.Height() + 1;
+  uint32 width = (uint32)state->run.g_frame.Width() + 1, height = (uint32)state->run.g_frame.Height() + 1;
   uint32 bandRows = (uint32)std::max<size_t>(1, kBandBytes / ((size_t)width * kBytesPerPixel));
   bandRows = std::min(bandRows, height);
   Canvas band;
@@ -78,7 +78,7 @@ status_t write_picture_stream(ConversionState* state) {
     return status < 0 ? status : B_ERROR;
   }
   BPositionIO* destination = state->g_out;
-  status_t status = write_header(destination, state->g_frame, width, height);
+  status_t status = write_header(destination, state->run.g_frame, width, height);
   state->g_view = band.View();
   for (uint32 top = 0; status == B_OK && top < height; top += bandRows) {
     uint32 rows = std::min(bandRows, height - top);

@@ -9,7 +9,7 @@ PSView::~PSView() = default;
 
 void PSView::Draw(BRect updateRect) {
   if (g_conversion == nullptr) return;
-  char* device = g_conversion->Device;
+  char* device = g_conversion->run.Device;
   s_gsdll_lock_device(device, 1);
   s_gsdll_draw(device, this, updateRect, updateRect);
   s_gsdll_lock_device(device, 0);

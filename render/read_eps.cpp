@@ -14,7 +14,6 @@
 #include "render/first_line.h"
 #include "render/gs_binding.h"
 #include "render/gsdll_callback.h"
-#include "render/interpreter_lock.h"
 #include "render/picture_limit.h"
 #include "render/picture_stream.h"
 #include "render/render_request.h"
@@ -90,38 +89,64 @@ status_t check_box(const ConversionState& state, const BoundingBox& box, float r
   return check_picture_size(columns, rows);
 }
 
+void tell_time_limit(const ConversionState& state) {
+  tell(state, "The document ran past the time limit and was stopped");
+}
+
+void tell_lost_interpreter(const ConversionState& state) {
+  tell(state, "The interpreter stopped before the end of the document");
+}
+
+void tell_memory_limit(const ConversionState& state) {
+  tell(state, "The document needs more memory than the limit of %.0f MiB (%s)",
+       gsdll::limit_value(gsdll::kMemoryLimit), gsdll::kMemoryLimit.variable);
+}
+
+void tell_temporary_limit(const ConversionState& state) {
+  tell(state, "The document wrote more temporary files than the limit of %.0f MiB (%s)",
+       gsdll::limit_value(gsdll::kTemporaryLimit), gsdll::kTemporaryLimit.variable);
+}
+
+// Said as the limit says it of a box, unless the page's taking said it already.
+void tell_picture_limit(const ConversionState& state) {
+  if (state.run.drawStatus != kPictureTooLarge)
+    check_picture_size(state.run.refusedWidth, state.run.refusedHeight);
+}
+
+void tell_missing_resources(const ConversionState& state) {
+  tell(state, "The interpreter's memory or process could not be had");
+}
+
+// The adapter's faults, each with its status and its words; no document can raise one.
+struct FaultStatus {
+  int code;
+  status_t status;
+  void (*tellIt)(const ConversionState& state);
+};
+
+constexpr FaultStatus kFaultStatuses[] = {
+    {GSDLL_TIMED_OUT, B_TIMED_OUT, tell_time_limit},
+    {GSDLL_FATAL, B_ERROR, tell_lost_interpreter},
+    {GSDLL_OUT_OF_MEMORY, B_NO_MEMORY, tell_memory_limit},
+    {GSDLL_PICTURE_LIMIT, kPictureTooLarge, tell_picture_limit},
+    {GSDLL_TEMPORARY_LIMIT, B_FILE_TOO_LARGE, tell_temporary_limit},
+    {GSDLL_NO_RESOURCES, B_NO_MEMORY, tell_missing_resources},
+};
+
 // What the end of a feeding call says: 0 to go on, else how the conversion stands.
 status_t feed_result(int code, ConversionState* state) {
   if (code >= 0) return B_OK;
-  if (code == GSDLL_TIMED_OUT) {
-    tell(*state, "The document ran past the time limit and was stopped");
-    return B_TIMED_OUT;
+  for (const FaultStatus& fault : kFaultStatuses) {
+    if (fault.code != code) continue;
+    fault.tellIt(*state);
+    return fault.status;
   }
-  if (code == GSDLL_FATAL) {
-    tell(*state, "The interpreter stopped before the end of the document");
-    return B_ERROR;
-  }
-  if (code == GSDLL_OUT_OF_MEMORY) {
-    tell(*state, "The document needs more memory than the limit of %.0f MiB (%s)",
-         gsdll::limit_value(gsdll::kMemoryLimit), gsdll::kMemoryLimit.variable);
-    return B_NO_MEMORY;
-  }
-  if (code == GSDLL_PICTURE_LIMIT) {
-    // Said as the limit says it of a box, unless the page's taking said it already.
-    if (state->drawStatus != kPictureTooLarge)
-      check_picture_size(state->refusedWidth, state->refusedHeight);
-    return kPictureTooLarge;
-  }
-  if (code == GSDLL_TEMPORARY_LIMIT) {
-    tell(*state, "The document wrote more temporary files than the limit of %.0f MiB (%s)",
-         gsdll::limit_value(gsdll::kTemporaryLimit), gsdll::kTemporaryLimit.variable);
-    return B_FILE_TOO_LARGE;
-  }
-  // A document's own error: its words go with it; a page that was in before stays.
-  const char* reason = state->output.Reason();
-  tell(*state, "%s%s", state->g_drawn ? "After the page: " : "",
+  // A document's own error, whatever it is: its words go with it; a page that was in before
+  // stays.
+  const char* reason = state->run.output.Reason();
+  tell(*state, "%s%s", state->run.g_drawn ? "After the page: " : "",
        reason[0] != '\0' ? reason : "The document could not be interpreted");
-  return state->g_drawn ? B_OK : kUnreadableDocument;
+  return state->run.g_drawn ? B_OK : kUnreadableDocument;
 }
 
 // Hands bytes to the interpreter in pieces. False once the feeding is over: the page is in,
@@ -129,7 +154,7 @@ status_t feed_result(int code, ConversionState* state) {
 // stands).
 bool feed_bytes(ConversionState* state, const char* bytes, size_t length, status_t* status) {
   for (size_t done = 0; done < length;) {
-    if (state->g_drawn) return false;
+    if (state->run.g_drawn) return false;
     int piece = (int)std::min(length - done, kFeedPiece);
     int code = s_gsdll_execute_cont(bytes + done, piece);
     take_due_page(state);
@@ -139,7 +164,7 @@ bool feed_bytes(ConversionState* state, const char* bytes, size_t length, status
     }
     done += (size_t)piece;
   }
-  return !state->g_drawn;
+  return !state->run.g_drawn;
 }
 
 // A stream that ends before the length it gave: said as it always was, and the conversion
@@ -176,13 +201,13 @@ status_t feed_document(ConversionState* state, DocumentReadAhead* ahead) {
 // The pages a PostScript document that ran to its end made: those it showed, or one when it
 // only drew (the end shows the device, which is then its page).
 int32 pages_made(const ConversionState& state) {
-  return state.pagesSeen == 0 && (state.g_drawn || state.shown) ? 1 : state.pagesSeen;
+  return state.run.pagesSeen == 0 && (state.run.g_drawn || state.run.shown) ? 1 : state.run.pagesSeen;
 }
 
 // Why no page came, once the document ended without an error.
 status_t missing_page(ConversionState* state) {
   int32 pages = state->kind == DocumentKind::kPdf ? state->documentPages : pages_made(*state);
-  const char* reason = state->output.Reason();
+  const char* reason = state->run.output.Reason();
   if (pages <= 0) {
     tell(*state, "The document yields no page%s%s", reason[0] != '\0' ? ": " : "", reason);
     return kUnreadableDocument;
@@ -204,19 +229,13 @@ status_t render_page(ConversionState* state, const Geometry& geometry,
     text_only = g_settings.text_only;
   }
   LibraryArguments arguments;
-  build_library_arguments(&arguments, device_argument(resample, text_only), kRenderResolution);
-  state->g_w = state->g_h = 0;
-  state->pagesSeen = 0;
-  state->stdinRequests = 0;
-  state->g_drawn = state->shown = state->pageDue = false;
-  state->feeding = false;
-  state->stoppedAtPage = state->ranToEnd = false;
-  state->refusedWidth = state->refusedHeight = 0;
-  state->drawStatus = B_OK;
-  state->output.Clear();
+  InstanceRequest request{state->page, geometry.resolution, geometry.box};
+  build_library_arguments(&arguments, device_argument(resample, text_only), kRenderResolution,
+                          request);
+  state->run = RenderRun();
   DocumentReadAhead ahead;
   ahead.Start(state->g_in);
-  int result = s_gsdll_init(gsdll_callback, nullptr, kLibraryArgumentCount, arguments.argv);
+  int result = s_gsdll_init(gsdll_callback, nullptr, arguments.argc, arguments.argv);
   // A limit too tight for the interpreter even to start is named as at any other moment.
   if (result == GSDLL_TIMED_OUT || result == GSDLL_OUT_OF_MEMORY) return feed_result(result, state);
   if (result != 0) {
@@ -224,16 +243,16 @@ status_t render_page(ConversionState* state, const Geometry& geometry,
     return B_ERROR;
   }
   instance->Started();
-  if (state->g_h == 0 || state->g_w == 0) {
+  if (state->run.g_h == 0 || state->run.g_w == 0) {
     tell(*state, "Couldn't find image size");
     return B_ERROR;
   }
   char line[kFirstLineSize];
-  build_first_line(state->page, geometry.resolution, geometry.box, line);
+  build_first_line(geometry.box, line);
   status_t status = feed_result(s_gsdll_execute_begin(), state);
   if (status == B_OK) status = feed_result(s_gsdll_execute_cont(line, (int)strlen(line)), state);
   if (status != B_OK) return status;
-  state->feeding = true;
+  state->run.feeding = true;
   status = feed_document(state, &ahead);
   // The end shows the device, which is the page of a document that shows none.
   if (status == B_OK) {
@@ -242,19 +261,19 @@ status_t render_page(ConversionState* state, const Geometry& geometry,
     status = feed_result(code, state);
   }
   if (status == B_OK) take_unshown_page(state);
-  state->ranToEnd = status == B_OK && !state->stoppedAtPage;
-  state->feeding = false;
-  if (status == B_OK) status = state->drawStatus;
+  state->run.ranToEnd = status == B_OK && !state->run.stoppedAtPage;
+  state->run.feeding = false;
+  if (status == B_OK) status = state->run.drawStatus;
   // A page whose drawing the interpreter gave up is shown all the same, and is no picture.
-  if (status == B_OK && state->output.PageDrawingError()[0] != '\0') {
-    tell(*state, "%s", state->output.PageDrawingError());
+  if (status == B_OK && state->run.output.PageDrawingError()[0] != '\0') {
+    tell(*state, "%s", state->run.output.PageDrawingError());
     status = kUnreadableDocument;
   }
   // Only a page that is in is still wanted from the device; else the instance goes first,
   // and what it says on its way is heard before the reason is told.
-  if (status != B_OK || !state->g_drawn) instance->End();
+  if (status != B_OK || !state->run.g_drawn) instance->End();
   if (status != B_OK) return status;
-  return state->g_drawn ? B_OK : missing_page(state);
+  return state->run.g_drawn ? B_OK : missing_page(state);
 }
 
 // The pages the document has, where that can be told: a PDF says; a PostScript document's
@@ -263,7 +282,7 @@ status_t render_page(ConversionState* state, const Geometry& geometry,
 int32 known_page_count(const ConversionState& state, const DocumentHeader& header) {
   if (state.kind == DocumentKind::kPdf) return state.documentPages;
   if (header.pages >= 0) return header.pages;
-  return state.ranToEnd ? pages_made(state) : -1;
+  return state.run.ranToEnd ? pages_made(state) : -1;
 }
 
 // The resolution that fits the document's own page into the request's rectangle: its size at
@@ -272,7 +291,7 @@ status_t fit_page(ConversionState* state, const RenderRequest& request, Geometry
                   RunningInstance* instance) {
   Geometry measure = {nullptr, kDefaultResolution};
   if (status_t status = render_page(state, measure, instance); status != B_OK) return status;
-  return fitted_resolution(request, state->g_w, state->g_h, &geometry->resolution);
+  return fitted_resolution(request, state->run.g_w, state->run.g_h, &geometry->resolution);
 }
 
 status_t render(ConversionState* state, BMessage* extension) {
@@ -312,7 +331,6 @@ status_t render(ConversionState* state, BMessage* extension) {
 }  // namespace
 
 int32 count_document_pages(BPositionIO* source) {
-  InterpreterLock hold;
   ConversionState state;
   state.g_in = source;
   state.quiet = true;
@@ -333,7 +351,6 @@ int32 count_document_pages(BPositionIO* source) {
 }
 
 status_t ReadEPS(BPositionIO* source, BPositionIO* destination, BMessage* extension) {
-  InterpreterLock hold;
   ConversionState state;
   state.g_in = source;
   state.g_out = destination;

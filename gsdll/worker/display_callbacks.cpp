@@ -1,6 +1,5 @@
 #include "gsdll/worker/display_callbacks.h"
 
-#include <fcntl.h>
 #include <stdint.h>
 #include <string.h>
 #include <sys/mman.h>
@@ -11,6 +10,7 @@
 
 #include "gsdll/limits.h"
 #include "gsdll/worker/worker_channel.h"
+#include "os/shared_memory.h"
 
 namespace gsdll_worker {
 
@@ -18,13 +18,29 @@ namespace {
 
 // A device has one page buffer at a time; a few more slots serve documents that open more.
 constexpr int kMaxBlocks = 16;
+constexpr char kPageMemoryName[] = "orvent-gs-page";
+// Sealed, so the adapter can trust the length it maps.
+constexpr unsigned int kPageSeals = os::kFixedLength | F_SEAL_SEAL;
+// The last block freed is kept for the next allocation of about its length: Ghostscript
+// closes and reopens its device while it starts, a document's page replaces the first one at
+// the same resolution (a landscape page has a few bytes less than the portrait one, an A4
+// page a few more than a letter one), and fresh memory is slow to take. A block is made an
+// eighth larger than asked, the excess not yet memory, and is taken again for a page it holds
+// that leaves at most a quarter of it unused.
+constexpr size_t kHeadroomShift = 3;    // an eighth
+constexpr size_t kMostUnusedShift = 2;  // a quarter
 
-// Page memory, each block in a sealed memory file that the adapter maps.
+// A block of page memory, in a sealed memory file that the adapter maps.
 struct SharedBlock {
-  void* address;  // null for a free slot
-  size_t length;
-  size_t used;    // the most asked of it so far: its pages in place, the rest not yet memory
-  int fd;
+  os::SharedMemory memory;
+  os::Mapping mapping;  // invalid for a free slot
+  size_t used = 0;      // the most asked of it so far: its pages in place, the rest not yet memory
+
+  void* Address() const { return mapping.Bytes(); }
+  bool Holds(const void* address) const {
+    const char* start = mapping.Bytes();
+    return start != nullptr && address >= start && address < start + mapping.Length();
+  }
 };
 
 // The page as the device last described it, so that a copy can describe it again.
@@ -36,41 +52,6 @@ struct PageShape {
   unsigned char* pixels = nullptr;
 };
 
-SharedBlock s_blocks[kMaxBlocks];
-// The last block freed, kept for the next allocation of about its length: Ghostscript closes
-// and reopens its device while it starts, a document's page replaces the first one at the
-// same resolution (a landscape page has a few bytes less than the portrait one, an A4 page a
-// few more than a letter one), and fresh memory is slow to take. A block is made an eighth
-// larger than asked, the excess not yet memory, and is taken again for a page it holds that
-// leaves at most a quarter of it unused.
-SharedBlock s_spare = {nullptr, 0, 0, -1};
-constexpr size_t kHeadroomShift = 3;    // an eighth
-constexpr size_t kMostUnusedShift = 2;  // a quarter
-// Only the first display device that opens is the adapter's; a document that opens another
-// gets memory and answers, but no messages.
-void* s_device = nullptr;
-PageShape s_page;
-
-const SharedBlock* block_holding(const void* address) {
-  for (const SharedBlock& block : s_blocks) {
-    const char* start = static_cast<const char*>(block.address);
-    if (start != nullptr && address >= start && address < start + block.length) return &block;
-  }
-  return nullptr;
-}
-
-SharedBlock* free_slot() {
-  for (SharedBlock& block : s_blocks)
-    if (block.address == nullptr) return &block;
-  return nullptr;
-}
-
-void release_block(SharedBlock* block) {
-  munmap(block->address, block->length);
-  close(block->fd);
-  *block = SharedBlock{nullptr, 0, 0, -1};
-}
-
 size_t whole_pages(size_t length) {
   size_t page = (size_t)sysconf(_SC_PAGESIZE);
   return (length + page - 1) / page * page;
@@ -81,56 +62,81 @@ size_t whole_pages(size_t length) {
 void use_block(SharedBlock* block, size_t length) {
   if (length <= block->used) return;
   size_t from = whole_pages(block->used), to = whole_pages(length);
-  if (to > from)
-    madvise(static_cast<char*>(block->address) + from, to - from, MADV_POPULATE_WRITE);
+  if (to > from) madvise(block->mapping.Bytes() + from, to - from, MADV_POPULATE_WRITE);
   block->used = length;
 }
 
 // The file-size limit keeps what a document writes small; page memory is a file too, and may
 // be as large as the largest picture, so it is sized under the hard limit alone.
-bool size_memory_file(int fd, size_t length) {
+os::SharedMemory new_memory_file(size_t length) {
   struct rlimit limit;
   bool lifted = getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != limit.rlim_max;
   struct rlimit lifted_limit = {limit.rlim_max, limit.rlim_max};
   if (lifted) setrlimit(RLIMIT_FSIZE, &lifted_limit);
-  bool sized = ftruncate(fd, (off_t)length) == 0;
+  os::SharedMemory memory = os::SharedMemory::Create(kPageMemoryName, length);
   if (lifted) setrlimit(RLIMIT_FSIZE, &limit);
-  return sized;
-}
-
-// A sealed memory file of `length` bytes; -1 when none can be had.
-int new_memory_file(size_t length) {
-  int fd = memfd_create("orvent-gs-page", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (fd < 0) return -1;
-  // Sealed, so the adapter can trust the length it maps.
-  if (size_memory_file(fd, length) &&
-      fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0)
-    return fd;
-  close(fd);
-  return -1;
+  if (!memory.AddSeals(kPageSeals)) return os::SharedMemory();
+  return memory;
 }
 
 // A new block of `length` bytes of which the first `used` are in place.
 bool new_block(size_t length, size_t used, SharedBlock* block) {
-  int fd = new_memory_file(length);
-  if (fd < 0) return false;
-  void* address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (address == MAP_FAILED) {
-    close(fd);
-    return false;
-  }
-  *block = {address, length, 0, fd};
+  os::SharedMemory memory = new_memory_file(length);
+  os::Mapping mapping = memory.Map(PROT_READ | PROT_WRITE);
+  if (!mapping.Valid()) return false;
+  block->memory = std::move(memory);
+  block->mapping = std::move(mapping);
+  block->used = 0;
   use_block(block, used);
   return true;
 }
 
-void* allocate_shared(void*, void*, size_t length) {
-  SharedBlock* slot = free_slot();
+// The worker's page memory and the device it serves. Only the first display device that
+// opens is the adapter's; a document that opens another gets memory and answers, but no
+// messages.
+class PageMemory {
+ public:
+  void* Allocate(size_t length);
+  void Free(void* address);
+  bool TakeOwn();
+  void Announce();
+  int Opened(void* device);
+  int Closed(void* device);
+  int Resizing(int width, int height);
+  int Resized(void* device, const PageShape& shape);
+  int PageFinished(void* device);
+
+ private:
+  SharedBlock* FreeSlot();
+  const SharedBlock* BlockHolding(const void* address) const;
+  bool TakeOwnBlock(SharedBlock* block);
+  void TellSize();
+
+  SharedBlock fBlocks[kMaxBlocks];
+  SharedBlock fSpare;
+  void* fDevice = nullptr;
+  PageShape fPage;
+};
+
+SharedBlock* PageMemory::FreeSlot() {
+  for (SharedBlock& block : fBlocks)
+    if (!block.mapping.Valid()) return &block;
+  return nullptr;
+}
+
+const SharedBlock* PageMemory::BlockHolding(const void* address) const {
+  for (const SharedBlock& block : fBlocks)
+    if (block.Holds(address)) return &block;
+  return nullptr;
+}
+
+void* PageMemory::Allocate(size_t length) {
+  SharedBlock* slot = FreeSlot();
   if (slot == nullptr) return nullptr;
-  if (s_spare.address != nullptr && s_spare.length >= length &&
-      s_spare.length - length <= length >> kMostUnusedShift) {
-    *slot = s_spare;
-    s_spare = SharedBlock{nullptr, 0, 0, -1};
+  if (fSpare.mapping.Valid() && fSpare.mapping.Length() >= length &&
+      fSpare.mapping.Length() - length <= length >> kMostUnusedShift) {
+    *slot = std::move(fSpare);
+    fSpare = SharedBlock();
     use_block(slot, length);
   } else {
     // A page as large as the largest picture fits the file-size limit on page memory only
@@ -139,67 +145,119 @@ void* allocate_shared(void*, void*, size_t length) {
                 new_block(length, length, slot);
     if (!made) return nullptr;
   }
-  return slot->address;
+  return slot->Address();
 }
 
-int free_shared(void*, void*, void* address) {
-  for (SharedBlock& block : s_blocks) {
-    if (address == nullptr || block.address != address) continue;
-    if (s_spare.address != nullptr) release_block(&s_spare);
-    s_spare = block;
-    block = SharedBlock{nullptr, 0, 0, -1};
-    return 0;
+void PageMemory::Free(void* address) {
+  if (address == nullptr) return;
+  for (SharedBlock& block : fBlocks) {
+    if (block.Address() != address) continue;
+    fSpare = std::move(block);
+    block = SharedBlock();
+    return;
   }
-  return 0;
 }
 
-void tell_size() {
-  const SharedBlock* block = block_holding(s_page.pixels);
-  gsdll::SizeReport size = {s_page.width, s_page.height, s_page.raster, s_page.format, 0, 0};
+void PageMemory::TellSize() {
+  const SharedBlock* block = BlockHolding(fPage.pixels);
+  gsdll::SizeReport size = {fPage.width, fPage.height, fPage.raster, fPage.format, 0, 0};
   if (block != nullptr) {
-    size.offset = (uint64_t)(s_page.pixels - static_cast<unsigned char*>(block->address));
-    size.length = block->length;
+    size.offset = (uint64_t)(fPage.pixels - reinterpret_cast<unsigned char*>(block->Address()));
+    size.length = block->mapping.Length();
   }
-  send(size, nullptr, 0, block != nullptr ? block->fd : -1);
+  send_with(size, block != nullptr ? block->memory.Fd() : -1);
 }
 
-int device_opened(void*, void* device) {
-  if (s_device != nullptr) return 0;
-  s_device = device;
+int PageMemory::Opened(void* device) {
+  if (fDevice != nullptr) return 0;
+  fDevice = device;
   if (telling_events()) send(gsdll::DeviceReport{1});
   return 0;
 }
 
-int device_closing(void*, void*) { return 0; }
-
-int device_closed(void*, void* device) {
-  if (device != s_device) return 0;
-  s_device = nullptr;
+int PageMemory::Closed(void* device) {
+  if (device != fDevice) return 0;
+  fDevice = nullptr;
   if (telling_events()) send(gsdll::DeviceReport{0});
   return 0;
 }
 
 // A page larger than the largest picture is refused before its memory is asked for.
-int device_resizing(void*, void*, int width, int height, int, unsigned int) {
+int PageMemory::Resizing(int width, int height) {
   if (gsdll::within_picture_limit(width, height)) return 0;
   if (telling_events()) send(gsdll::PageRefusedReport{width, height});
   return gs_error_limitcheck;
 }
 
-int device_resized(void*, void* device, int width, int height, int raster, unsigned int format,
-                   unsigned char* pixels) {
-  if (device != s_device) return 0;
-  s_page = {width, height, raster, format, pixels};
-  if (telling_events()) tell_size();
+int PageMemory::Resized(void* device, const PageShape& shape) {
+  if (device != fDevice) return 0;
+  fPage = shape;
+  if (telling_events()) TellSize();
   return 0;
 }
 
-int device_synced(void*, void*) { return 0; }
+int PageMemory::PageFinished(void* device) {
+  if (device != fDevice || !telling_events()) return 0;
+  request(gsdll::PageReport{});
+  return 0;
+}
 
-int page_finished(void*, void* device, int, int) {
-  if (device != s_device || !telling_events()) return 0;
-  send(gsdll::PageReport{});
-  receive<gsdll::PageTakenReply>();
+// Gives one block memory of the copy's own at the same address, holding what it held. The
+// copy goes through a mapping, as writing the file would pass the file-size limit.
+bool PageMemory::TakeOwnBlock(SharedBlock* block) {
+  SharedBlock own;
+  if (!new_block(block->mapping.Length(), block->used, &own)) return false;
+  memcpy(own.Address(), block->Address(), block->used);
+  own.mapping.Reset();
+  os::Mapping replaced = own.memory.Map(PROT_READ | PROT_WRITE, block->Address());
+  if (!replaced.Valid()) return false;
+  // The new mapping took the old one's place: the old one is not to be unmapped.
+  block->mapping.Release();
+  block->mapping = std::move(replaced);
+  block->memory = std::move(own.memory);
+  size_t used = block->used;
+  block->used = 0;
+  use_block(block, used);
+  return true;
+}
+
+bool PageMemory::TakeOwn() {
+  // The spare stays the template's; the copy makes fresh memory when it needs more.
+  fSpare = SharedBlock();
+  for (SharedBlock& block : fBlocks)
+    if (block.mapping.Valid() && !TakeOwnBlock(&block)) return false;
+  return true;
+}
+
+void PageMemory::Announce() {
+  if (fDevice == nullptr) return;
+  send(gsdll::DeviceReport{1});
+  if (fPage.pixels != nullptr) TellSize();
+}
+
+PageMemory s_pageMemory;
+
+PageMemory* memory_of(void* handle) { return static_cast<PageMemory*>(handle); }
+
+int device_opened(void* handle, void* device) { return memory_of(handle)->Opened(device); }
+int device_closing(void*, void*) { return 0; }
+int device_closed(void* handle, void* device) { return memory_of(handle)->Closed(device); }
+int device_resizing(void* handle, void*, int width, int height, int, unsigned int) {
+  return memory_of(handle)->Resizing(width, height);
+}
+int device_resized(void* handle, void* device, int width, int height, int raster,
+                   unsigned int format, unsigned char* pixels) {
+  return memory_of(handle)->Resized(device, {width, height, raster, format, pixels});
+}
+int device_synced(void*, void*) { return 0; }
+int page_finished(void* handle, void* device, int, int) {
+  return memory_of(handle)->PageFinished(device);
+}
+void* allocate_shared(void* handle, void*, size_t length) {
+  return memory_of(handle)->Allocate(length);
+}
+int free_shared(void* handle, void*, void* address) {
+  memory_of(handle)->Free(address);
   return 0;
 }
 
@@ -222,43 +280,11 @@ display_callback s_callbacks = {
     nullptr,  // whole pages, never rectangle requests
 };
 
-// Gives one block memory of the copy's own at the same address, holding what it held. The
-// copy goes through a mapping, as writing the file would pass the file-size limit.
-bool take_own_block(SharedBlock* block) {
-  SharedBlock own;
-  if (!new_block(block->length, block->used, &own)) return false;
-  memcpy(own.address, block->address, block->used);
-  munmap(own.address, own.length);
-  void* address = mmap(block->address, block->length, PROT_READ | PROT_WRITE,
-                       MAP_SHARED | MAP_FIXED, own.fd, 0);
-  if (address == MAP_FAILED) {
-    close(own.fd);
-    return false;
-  }
-  close(block->fd);
-  block->fd = own.fd;
-  size_t used = block->used;
-  block->used = 0;
-  use_block(block, used);
-  return true;
-}
-
 }  // namespace
 
 display_callback* display_callbacks() { return &s_callbacks; }
-
-bool take_own_page_memory() {
-  // The spare stays the template's; the copy makes fresh memory when it needs more.
-  if (s_spare.address != nullptr) release_block(&s_spare);
-  for (SharedBlock& block : s_blocks)
-    if (block.address != nullptr && !take_own_block(&block)) return false;
-  return true;
-}
-
-void announce_device() {
-  if (s_device == nullptr) return;
-  send(gsdll::DeviceReport{1});
-  if (s_page.pixels != nullptr) tell_size();
-}
+void* display_handle() { return &s_pageMemory; }
+bool take_own_page_memory() { return s_pageMemory.TakeOwn(); }
+void announce_device() { s_pageMemory.Announce(); }
 
 }  // namespace gsdll_worker

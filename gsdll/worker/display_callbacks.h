@@ -11,6 +11,8 @@
 namespace gsdll_worker {
 
 display_callback* display_callbacks();
+// What the device hands each callback: the worker's page memory.
+void* display_handle();
 
 // In a copy of a template: the page memory, shared with the template and its other copies
 // since the fork, is replaced by memory of the copy's own at the same addresses, holding what

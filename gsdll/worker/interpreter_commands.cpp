@@ -5,17 +5,18 @@
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include <ghostscript/gdevdsp.h>
 #include <ghostscript/iapi.h>
 #include <ghostscript/ierrors.h>
 
+#include "gsdll/worker/allocation_watch.h"
 #include "gsdll/worker/display_callbacks.h"
 #include "gsdll/worker/worker_channel.h"
+#include "os/shared_memory.h"
 
 namespace gsdll_worker {
 
@@ -24,30 +25,38 @@ namespace {
 constexpr char kDisplayDevice[] = "display";
 // Lets out what the interpreter holds back in its output streams until it ends.
 constexpr char kFlushOutput[] = "flush (%stderr) (w) file flushfile";
-// A PDF is run in two steps: opened and counted, then its page is drawn: the one the first
-// line named as /FirstPage, the interpreter's own name for it, or else the first. The count
-// is the last line the first step prints. The path goes as a hexadecimal string, so no
-// character of it can end the string early.
-constexpr char kOpenPdfStart[] =
-    "/FirstPage where { pop } { /FirstPage 1 def } ifelse "
-    "/LastPage where { pop } { /LastPage FirstPage def } ifelse <";
+// One point is one pixel at this resolution, which the device has from its start.
+constexpr float kStartResolution = 72;
+// What the request sets, before the document: the page the add-on gives, at the resolution.
+constexpr char kPageFormat[] = " << /PageSize [%.9g %.9g] /HWResolution [%.9g %.9g] >> setpagedevice\n";
+constexpr char kResolutionFormat[] = " << /HWResolution [%.9g %.9g] >> setpagedevice\n";
+// A PDF is run in two steps: opened and counted, then the pages asked for are drawn, named
+// by the interpreter's own /FirstPage and /LastPage. The count is the last line the first
+// step prints. The path goes as a hexadecimal string, so no character of it can end the
+// string early.
+constexpr char kOpenPdfStart[] = "/FirstPage %d def /LastPage %d def <";
 constexpr char kOpenPdfEnd[] = "> (r) file runpdfbegin pdfpagecount = flush\n";
 constexpr char kDrawPdf[] = "runpdfpagerange dopdfpages runpdfend\n";
 // What the first step may say before its count.
 constexpr size_t kMostCaptured = 64 * 1024;
 
-// The adapter's feed memory, read-only, once it came.
-const char* s_feed = nullptr;
+// The instance and what its commands share: a process runs one conversion.
+struct Interpreter {
+  void* instance = nullptr;
+  // The adapter's feed memory, read-only, once it came.
+  os::Mapping feed;
+  // Output goes to the adapter, unless it is being captured.
+  std::string* capture = nullptr;
+  gsdll::BeginCommand request{1, 1, kStartResolution, 0, 0};
+};
 
-// Output goes to the adapter, unless it is being captured.
-std::string* s_capture = nullptr;
+Interpreter s_interpreter;
 
 int read_stdin(void*, char* buffer, int length) {
   if (length <= 0) return 0;
   int32_t wanted = length < (int)gsdll::kMaxData ? length : (int)gsdll::kMaxData;
-  send(gsdll::StdinRequest{wanted});
   const gsdll::Message* message;
-  const gsdll::StdinReply& answer = receive<gsdll::StdinReply>(&message);
+  const gsdll::StdinReply& answer = request(gsdll::StdinRequest{wanted}, &message);
   int count = answer.count;
   if (count < 0) return -1;
   if ((uint32_t)count > message->DataLength()) count = (int)message->DataLength();
@@ -67,8 +76,8 @@ void tell_output(const char* text, size_t length) {
 
 int write_output(void*, const char* text, int length) {
   if (length <= 0) return 0;
-  if (s_capture != nullptr) {
-    if (s_capture->size() < kMostCaptured) s_capture->append(text, (size_t)length);
+  if (std::string* capture = s_interpreter.capture) {
+    if (capture->size() < kMostCaptured) capture->append(text, (size_t)length);
     return length;
   }
   if (telling_events()) tell_output(text, (size_t)length);
@@ -82,7 +91,7 @@ int answer_callout(void*, void*, const char* device, int id, int size, void* dat
     return gs_error_unknownerror;
   auto* request = static_cast<gs_display_get_callback_t*>(data);
   request->callback = display_callbacks();
-  request->caller_handle = nullptr;
+  request->caller_handle = display_handle();
   return 0;
 }
 
@@ -94,36 +103,46 @@ int piece_result(int code, int exitCode) {
   return code;
 }
 
-int run_piece(void* instance, const char* bytes, size_t length) {
+int run_piece(const char* bytes, size_t length) {
   int exitCode = 0;
-  return piece_result(gsapi_run_string_continue(instance, bytes, (unsigned int)length, 0, &exitCode),
+  return piece_result(gsapi_run_string_continue(s_interpreter.instance, bytes,
+                                                (unsigned int)length, 0, &exitCode),
                       exitCode);
+}
+
+// The page and resolution asked for, set before the document as `gs -r` would have them.
+int begin(const gsdll::BeginCommand& command) {
+  s_interpreter.request = command;
+  int exitCode = 0;
+  int code = gsapi_run_string_begin(s_interpreter.instance, 0, &exitCode);
+  char line[sizeof(kPageFormat) + 128];
+  double resolution = command.resolution;
+  if (command.pageWidth > 0)
+    snprintf(line, sizeof(line), kPageFormat, command.pageWidth, command.pageHeight, resolution,
+             resolution);
+  else if (command.resolution != kStartResolution)
+    snprintf(line, sizeof(line), kResolutionFormat, resolution, resolution);
+  else
+    return code;
+  return code != 0 ? code : run_piece(line, strlen(line));
 }
 
 // The memory comes with the first command that names it; one of another length is refused,
 // as reading past its end would fault.
 bool take_feed_memory(gsdll::Message* message) {
-  int fd = message->fd;
-  message->fd = -1;
-  if (fd < 0) return s_feed != nullptr;
-  struct stat status;
-  void* bytes = MAP_FAILED;
-  if (fstat(fd, &status) == 0 && status.st_size == (off_t)gsdll::kFeedLength)
-    bytes = mmap(nullptr, gsdll::kFeedLength, PROT_READ, MAP_SHARED, fd, 0);
-  close(fd);
-  if (bytes == MAP_FAILED) return false;
-  if (s_feed != nullptr) munmap(const_cast<char*>(s_feed), gsdll::kFeedLength);
-  s_feed = static_cast<const char*>(bytes);
-  return true;
+  if (!message->descriptor.Valid()) return s_interpreter.feed.Valid();
+  os::SharedMemory memory = os::SharedMemory::Received(std::move(message->descriptor));
+  if (!memory.HasSeals(os::kFixedLength) || memory.Length() != gsdll::kFeedLength) return false;
+  s_interpreter.feed = memory.Map(PROT_READ);
+  return s_interpreter.feed.Valid();
 }
 
-int run_fed_piece(void* instance, gsdll::Message* command) {
-  const gsdll::ContinueCommand* piece = command->As<gsdll::ContinueCommand>();
-  bool usable = take_feed_memory(command);
-  if (piece == nullptr || !usable || piece->slot >= gsdll::kFeedSlots ||
-      piece->length > gsdll::kMaxData)
+int run_fed_piece(const gsdll::ContinueCommand& piece, gsdll::Message* command) {
+  if (!take_feed_memory(command) || piece.slot >= gsdll::kFeedSlots ||
+      piece.length > gsdll::kMaxData)
     end_worker(1);
-  return run_piece(instance, s_feed + (size_t)piece->slot * gsdll::kMaxData, piece->length);
+  return run_piece(s_interpreter.feed.Bytes() + (size_t)piece.slot * gsdll::kMaxData,
+                   piece.length);
 }
 
 // The count is the last line; what came before it is the interpreter's to tell.
@@ -143,8 +162,11 @@ int take_count(const std::string& captured) {
   return (int)pages;
 }
 
-int run_pdf(void* instance, const gsdll::Message& command) {
-  std::string open = kOpenPdfStart;
+int run_pdf(const gsdll::Message& command) {
+  char range[sizeof(kOpenPdfStart) + 32];
+  snprintf(range, sizeof(range), kOpenPdfStart, (int)s_interpreter.request.firstPage,
+           (int)s_interpreter.request.lastPage);
+  std::string open = range;
   char digits[3];
   for (uint32_t i = 0; i < command.DataLength(); i++) {
     snprintf(digits, sizeof(digits), "%02x", (unsigned char)command.data[i]);
@@ -152,70 +174,77 @@ int run_pdf(void* instance, const gsdll::Message& command) {
   }
   open += kOpenPdfEnd;
   std::string captured;
-  s_capture = &captured;
-  int code = run_piece(instance, open.data(), open.size());
-  s_capture = nullptr;
+  s_interpreter.capture = &captured;
+  int code = run_piece(open.data(), open.size());
+  s_interpreter.capture = nullptr;
   int pages = take_count(captured);
   send(gsdll::PagesReport{pages > 0 ? pages : 0});
   if (code != 0 || pages <= 0) return code;
-  return run_piece(instance, kDrawPdf, sizeof(kDrawPdf) - 1);
+  return run_piece(kDrawPdf, sizeof(kDrawPdf) - 1);
+}
+
+int end() {
+  int exitCode = 0;
+  return piece_result(gsapi_run_string_end(s_interpreter.instance, 0, &exitCode), exitCode);
 }
 
 // Answers the exit and ends. Nothing is left that could run on, so the adapter need not
 // stop the process: it may end after the adapter has gone on.
 [[noreturn]] void answer_exit(int code) {
   prctl(PR_SET_PDEATHSIG, 0);
-  send(gsdll::DoneReport{code});
+  send(gsdll::DoneReport{code, fault_of(code)});
   end_worker(0);
 }
 
-[[noreturn]] void end_instance(void* instance) {
+[[noreturn]] void exit_instance(const gsdll::ExitCommand& command) {
+  void* instance = s_interpreter.instance;
+  // After a clean end the interpreter's state is sound enough to run the flush, and nothing
+  // else it would do in its teardown leaves the process.
+  if (command.quick != 0) {
+    int exitCode = 0;
+    answer_exit(gsapi_run_string(instance, kFlushOutput, 0, &exitCode));
+  }
   int code = gsapi_exit(instance);
   gsapi_delete_instance(instance);
   answer_exit(code);
 }
 
-// After a clean end the interpreter's state is sound enough to run the flush, and nothing
-// else it would do in its teardown leaves the process.
-[[noreturn]] void leave_instance(void* instance) {
-  int exitCode = 0;
-  answer_exit(gsapi_run_string(instance, kFlushOutput, 0, &exitCode));
+// The command's result; none for a message that is no command of an interpreter's.
+std::optional<int> carry_out(gsdll::Message& command) {
+  using namespace gsdll;
+  using Result = std::optional<int>;
+  return dispatch(
+      command,
+      Handle{
+          [](const BeginCommand& begun, Message&) -> Result { return begin(begun); },
+          [](const ContinueCommand& piece, Message& message) -> Result {
+            return run_fed_piece(piece, &message);
+          },
+          [](const RunPdfCommand&, Message& message) -> Result { return run_pdf(message); },
+          [](const EndCommand&, Message&) -> Result { return end(); },
+          [](const ExitCommand& exit, Message&) -> Result { exit_instance(exit); },
+      },
+      Result());
 }
 
 }  // namespace
 
+gsdll::Fault fault_of(int code) {
+  bool refused = take_refused_allocation();
+  return code != 0 && refused ? gsdll::Fault::kMemoryLimit : gsdll::Fault::kNone;
+}
+
 void connect_stdio(void* instance) {
+  s_interpreter.instance = instance;
   gsapi_set_stdio_with_handle(instance, read_stdin, write_output, write_output, nullptr);
   gsapi_register_callout(instance, answer_callout, nullptr);
 }
 
-void serve_instance(void* instance) {
+void serve_instance() {
   for (;;) {
-    gsdll::Message& command = receive();
-    int exitCode = 0;
-    int code;
-    switch (command.header.type) {
-      case gsdll::MessageType::kBegin:
-        code = gsapi_run_string_begin(instance, 0, &exitCode);
-        break;
-      case gsdll::MessageType::kContinue:
-        code = run_fed_piece(instance, &command);
-        break;
-      case gsdll::MessageType::kRunPdf:
-        code = run_pdf(instance, command);
-        break;
-      case gsdll::MessageType::kEnd:
-        code = piece_result(gsapi_run_string_end(instance, 0, &exitCode), exitCode);
-        break;
-      case gsdll::MessageType::kExit: {
-        const gsdll::ExitCommand* exit = command.As<gsdll::ExitCommand>();
-        if (exit != nullptr && exit->quick != 0) leave_instance(instance);
-        end_instance(instance);
-      }
-      default:
-        end_worker(1);
-    }
-    send(gsdll::DoneReport{code});
+    std::optional<int> code = carry_out(receive());
+    if (!code) end_worker(1);
+    send(gsdll::DoneReport{*code, fault_of(*code)});
   }
 }
 

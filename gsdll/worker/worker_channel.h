@@ -8,9 +8,6 @@
 
 namespace gsdll_worker {
 
-// The descriptor the adapter hands a worker it starts.
-constexpr int kStartChannel = 3;
-
 // The channel from now on (a copy gets a channel of its own).
 void use_channel(int fd);
 int channel();
@@ -20,7 +17,7 @@ int channel();
 void tell_events(bool tell);
 bool telling_events();
 
-// Runs `cleanup` whenever the worker ends by end_worker: a template and a worker of its own
+// Runs `cleanup` whenever the worker ends by end_worker: a template and a --single worker
 // remove their directories so (a copy's is its template's). Safe in a signal handler.
 void at_end(void (*cleanup)());
 
@@ -28,23 +25,28 @@ void at_end(void (*cleanup)());
 
 // Sends a message; ends the worker when the adapter is gone.
 template <typename T>
-void send(const T& body, const void* data = nullptr, uint32_t dataLength = 0, int fd = -1) {
-  if (!gsdll::send_message(channel(), body, data, dataLength, fd)) end_worker(1);
+void send(const T& body, const void* data = nullptr, uint32_t dataLength = 0) {
+  if (!gsdll::send_message(channel(), body, data, dataLength)) end_worker(1);
+}
+template <typename T>
+void send_with(const T& body, int fd) {
+  if (!gsdll::send_message_with(channel(), body, fd)) end_worker(1);
 }
 
 // The next message from the adapter; ends the worker when the adapter is gone. The message
-// lives until the next call; a descriptor it carries (only the feed memory does) is the
-// caller's.
+// lives until the next call; a descriptor it carries is the caller's to take.
 gsdll::Message& receive();
 
-// The next message, which must be a T; ends the worker otherwise.
-template <typename T>
-const T& receive(const gsdll::Message** message = nullptr) {
+// Sends `request` and waits for its reply, as the protocol pairs them; ends the worker when
+// anything else comes.
+template <typename Request>
+const gsdll::ReplyOf<Request>& request(const Request& body, const gsdll::Message** message = nullptr) {
+  send(body);
   const gsdll::Message& next = receive();
-  const T* body = next.As<T>();
-  if (body == nullptr) end_worker(1);
+  const gsdll::ReplyOf<Request>* reply = next.AsReplyTo<Request>();
+  if (reply == nullptr) end_worker(1);
   if (message != nullptr) *message = &next;
-  return *body;
+  return *reply;
 }
 
 }  // namespace gsdll_worker

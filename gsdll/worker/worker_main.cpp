@@ -25,15 +25,19 @@ namespace {
 
 using gsdll_worker::send;
 
-char s_baseDir[4096];
-char s_workDir[4096];
+// Where the worker keeps its files. Static, for the signal handler that removes them.
+struct Directories {
+  char base[4096];
+  char work[4096];
+};
+Directories s_directories;
 
 // A worker takes its directory with it, however it ends: by itself, when its adapter is gone
-// (a template sees that as the end of its channel, also while it starts), or, for a worker of
-// its own, by the signal that comes when the adapter's thread goes.
+// (a template sees that as the end of its channel, also while it starts), or, for a --single
+// worker, by SIGTERM, which comes when the adapter's thread goes.
 void remove_directories() {
-  gsdll_worker::remove_work_dir_from_handler(s_workDir);
-  rmdir(s_baseDir);
+  gsdll_worker::remove_work_dir_from_handler(s_directories.work);
+  rmdir(s_directories.base);
 }
 
 void end_with_adapter(int) { gsdll_worker::end_worker(1); }
@@ -60,10 +64,12 @@ void limit_resources() {
 bool find_directories() {
   const char* base = getenv(gsdll::kWorkerDirVariable);
   if (base == nullptr || base[0] != '/') return false;
-  int baseLength = snprintf(s_baseDir, sizeof(s_baseDir), "%s", base);
-  int workLength = snprintf(s_workDir, sizeof(s_workDir), "%s%s", base, gsdll::kWorkDirLeaf);
-  return baseLength > 0 && baseLength < (int)sizeof(s_baseDir) && workLength > 0 &&
-         workLength < (int)sizeof(s_workDir) && gsdll_worker::make_work_dir(s_workDir);
+  int baseLength = snprintf(s_directories.base, sizeof(s_directories.base), "%s", base);
+  int workLength = snprintf(s_directories.work, sizeof(s_directories.work), "%s%s", base,
+                            gsdll::kWorkDirLeaf);
+  return baseLength > 0 && baseLength < (int)sizeof(s_directories.base) && workLength > 0 &&
+         workLength < (int)sizeof(s_directories.work) &&
+         gsdll_worker::make_work_dir(s_directories.work);
 }
 
 // An adapter that went before the signal was asked for is seen later: the worker's next
@@ -76,6 +82,8 @@ void serve_alone() {
   prctl(PR_SET_PDEATHSIG, SIGTERM);
 }
 
+void tell_start(int code) { send(gsdll::DoneReport{code, gsdll_worker::fault_of(code)}); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,11 +91,11 @@ int main(int argc, char** argv) {
   bool asTemplate = strcmp(argv[1], gsdll::kTemplateMode) == 0;
   if (!asTemplate && strcmp(argv[1], gsdll::kSingleMode) != 0) return 1;
   if (!find_directories()) {
-    send(gsdll::DoneReport{gs_error_Fatal});
+    send(gsdll::DoneReport{gs_error_Fatal, gsdll::Fault::kWorkerLost});
     return 1;
   }
   // A template is ended by the end of its channel, so that it outlives the thread that
-  // started it; a worker of its own never outlives the adapter's thread.
+  // started it; a --single worker never outlives the adapter's thread.
   if (asTemplate)
     gsdll_worker::at_end(remove_directories);
   else
@@ -95,7 +103,7 @@ int main(int argc, char** argv) {
   limit_resources();
   void* instance = nullptr;
   if (gsapi_new_instance(&instance, nullptr) < 0 || instance == nullptr) {
-    send(gsdll::DoneReport{gs_error_Fatal});
+    tell_start(gs_error_Fatal);
     return 1;
   }
   gsdll_worker::connect_stdio(instance);
@@ -106,10 +114,10 @@ int main(int argc, char** argv) {
     // A start that only printed usage information has nothing to end.
     if (code != gs_error_Info) gsapi_exit(instance);
     gsapi_delete_instance(instance);
-    send(gsdll::DoneReport{code});
+    tell_start(code);
     return 1;
   }
-  send(gsdll::DoneReport{0});
-  if (asTemplate) gsdll_worker::serve_copies(instance, s_baseDir, s_workDir);
-  gsdll_worker::serve_instance(instance);
+  tell_start(0);
+  if (asTemplate) gsdll_worker::serve_copies(instance, s_directories.base, s_directories.work);
+  gsdll_worker::serve_instance();
 }

@@ -153,19 +153,19 @@ int recording_callback(int message, char* str, unsigned long count) {
   }
 }
 
-SystemArguments::SystemArguments(const std::string& device, int resolution) {
+SystemArguments::SystemArguments(const std::string& device, int resolution,
+                                 const std::vector<std::string>& request) {
   std::string x = "-dDEVICEXRESOLUTION=" + std::to_string(resolution) + "     ";
   std::string y = "-dDEVICEYRESOLUTION=" + std::to_string(resolution) + "     ";
-  const std::string strings[7] = {"gs", device, x, y, "-dNOPAUSE", "-dSAFER", "-q"};
-  for (int i = 0; i < 7; i++) {
-    fStrings[i] = strings[i];
-    fPointers[i] = fStrings[i].data();
-  }
-  fPointers[7] = nullptr;
+  fStrings = {"gs", device, x, y, "-dNOPAUSE", "-dSAFER", "-q"};
+  fStrings.insert(fStrings.end(), request.begin(), request.end());
+  for (std::string& argument : fStrings) fPointers.push_back(argument.data());
+  fPointers.push_back(nullptr);
 }
 
-int init_device(const std::string& deviceArgument, int resolution) {
-  SystemArguments arguments(deviceArgument, resolution);
+int init_device(const std::string& deviceArgument, int resolution,
+                const std::vector<std::string>& request) {
+  SystemArguments arguments(deviceArgument, resolution, request);
   return adapter().init(recording_callback, nullptr, arguments.argc(), arguments.argv());
 }
 

@@ -61,19 +61,22 @@ Recording& recording();
 void reset_recording();
 int recording_callback(int message, char* str, unsigned long count);
 
-// The system's argument vector for a device argument such as "-sDEVICE=beos".
+// The system's argument vector for a device argument such as "-sDEVICE=beos", and what the
+// conversion asks beyond it ("-dFirstPage=2", "-r150"...).
 class SystemArguments {
  public:
-  explicit SystemArguments(const std::string& device, int resolution = 96);
-  int argc() const { return 7; }
-  char** argv() { return fPointers; }
+  explicit SystemArguments(const std::string& device, int resolution = 96,
+                           const std::vector<std::string>& request = {});
+  int argc() const { return (int)fStrings.size(); }
+  char** argv() { return fPointers.data(); }
 
  private:
-  std::string fStrings[7];
-  char* fPointers[8];
+  std::vector<std::string> fStrings;
+  std::vector<char*> fPointers;
 };
 
-int init_device(const std::string& deviceArgument, int resolution = 96);
+int init_device(const std::string& deviceArgument, int resolution = 96,
+                const std::vector<std::string>& request = {});
 
 struct Conversion {
   int begin = 0;

@@ -23,9 +23,10 @@ class GsdllRenderTest : public ::testing::Test {
   }
   // The device as the system copies it, at the first page or sync.
   Image Render(const std::string& device, const std::string& firstLine,
-               const std::string& document, size_t piece = 32767) {
+               const std::string& document, size_t piece = 32767,
+               const std::vector<std::string>& request = {}) {
     reset_recording();
-    if (init_device(device) != 0) return Image();
+    if (init_device(device, 96, request) != 0) return Image();
     fLast = convert(firstLine, document, piece);
     adapter().exit();
     return recording().snapshot != nullptr ? image_of(*recording().snapshot) : Image();
@@ -82,8 +83,8 @@ TEST_F(GsdllRenderTest, PdfSplitInsideItsMagicIsStillAPdf) {
   EXPECT_EQ(compare(split, whole, 0, 0, 0).beyondTolerance, 0);
 }
 
-// A PDF's page is the first unless the first line names another, as the interpreter's own
-// /FirstPage; its page count comes first, and pages beyond it give none.
+// A PDF's page is the first unless the request names another, as the gs command line does;
+// its page count comes first, and pages beyond it give none.
 TEST_F(GsdllRenderTest, OnePageOfAManyPagePdfIsRenderedAndItsPagesAreCounted) {
   orvent_test::TempDir scratch;
   std::string pdf = scratch.file("three.pdf");
@@ -93,18 +94,18 @@ TEST_F(GsdllRenderTest, OnePageOfAManyPagePdfIsRenderedAndItsPagesAreCounted) {
        "-c", "1 1 3 { 100 mul 0 100 100 rectfill showpage } for"});
   ASSERT_EQ(made.status, 0) << made.err;
   struct Case {
-    const char* line;
+    std::vector<std::string> request;
     int pages;    // PAGE messages
     int squareX;  // where the page's square is, -1 for no page
   } cases[] = {
-      {"\n", 1, 100},
-      {"/FirstPage 2 def\n", 1, 200},
-      {"/FirstPage 3 def /LastPage 3 def\n", 1, 300},
-      {"/FirstPage 4 def\n", 0, -1},
+      {{}, 1, 100},
+      {{"-dFirstPage=2"}, 1, 200},
+      {{"-dFirstPage=3", "-dLastPage=3"}, 1, 300},
+      {{"-dFirstPage=4"}, 0, -1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    Image image = Render("-sDEVICE=beos", c.line, orvent_test::read_file(pdf));
+    SCOPED_TRACE(c.request.empty() ? "page 1" : c.request[0]);
+    Image image = Render("-sDEVICE=beos", "\n", orvent_test::read_file(pdf), 32767, c.request);
     EXPECT_EQ(recording().Count(GSDLL_PAGE), c.pages);
     EXPECT_EQ(recording().Count(GSDLL_DOCUMENT_PAGES, 3), 1);
     EXPECT_EQ(recording().First(GSDLL_DOCUMENT_PAGES) < recording().First(GSDLL_PAGE),

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gsdll/gsdll.h"
 #include "render/conversion_state.h"
 #include "render/render_request.h"
 #include "support/bitmap_stream.h"
@@ -23,7 +24,6 @@ namespace {
 using orvent_test::bitmap_header_bytes;
 using orvent_test::StreamHeader;
 
-constexpr char kPageOne[] = "/FirstPage 1 def /LastPage 1 def";
 
 std::string pixel_bytes(uint32_t value) {
   return std::string(reinterpret_cast<const char*>(&value), 4);
@@ -77,9 +77,8 @@ TEST_F(RenderTest, TheBoxBecomesThePageAndThePageThePicture) {
   Conversion c = Convert(document);
   ASSERT_EQ(c.status, B_OK) << c.err;
   EXPECT_EQ(c.err, "");
-  EXPECT_EQ(FirstLine(), std::string(kPageOne) +
-                             " << /PageSize [100 200] /HWResolution [72 72] >> setpagedevice "
-                             "-10.000000 -20.000000 translate");
+  EXPECT_EQ(Requested(), "-dDEVICEWIDTHPOINTS=100 -dDEVICEHEIGHTPOINTS=200");
+  EXPECT_EQ(FirstLine(), "-10.000000 -20.000000 translate");
   EXPECT_EQ(fake.Fed().substr(FirstLine().size() + 1), document);
   ASSERT_EQ(c.out.size(), 80032u);
   EXPECT_EQ(c.out.substr(0, 32), header_for(100, 200));
@@ -92,24 +91,27 @@ TEST_F(RenderTest, TheBoxBecomesThePageAndThePageThePicture) {
   EXPECT_EQ(g_conversion, nullptr);
 }
 
+// The page the box makes and the resolution are the instance's request, in the words of the
+// gs command line; the first line moves the box's corner to the page's.
 TEST_F(RenderTest, FirstLineFollowsTheBoxAndTheResolution) {
   struct Case {
     const char* label;
     const char* box;  // null for none
     float resolution;  // 0 for none asked
     int32 page;        // 0 for none asked
+    const char* request;
     const char* line;
   };
   const Case cases[] = {
-      {"no box", nullptr, 0, 0, ""},
+      {"no box", nullptr, 0, 0, "", ""},
       {"fractions", "0.5 0.5 10.2 10.2", 0, 0,
-       " << /PageSize [9.7 9.7] /HWResolution [72 72] >> setpagedevice "
-       "-0.500000 -0.500000 translate"},
+       "-dDEVICEWIDTHPOINTS=9.7 -dDEVICEHEIGHTPOINTS=9.7", "-0.500000 -0.500000 translate"},
       {"a box at 150 dpi", "7 31 577 726", 150, 0,
-       " << /PageSize [570 695] /HWResolution [150 150] >> setpagedevice "
+       "-r150 -dDEVICEWIDTHPOINTS=570 -dDEVICEHEIGHTPOINTS=695",
        "-7.000000 -31.000000 translate"},
-      {"no box at 150 dpi", nullptr, 150, 0, " << /HWResolution [150 150] >> setpagedevice"},
-      {"72 asked is no change", nullptr, 72, 0, ""},
+      {"no box at 150 dpi", nullptr, 150, 0, "-r150", ""},
+      {"72 asked is no change", nullptr, 72, 0, "", ""},
+      {"page 3 at 300 dpi", nullptr, 300, 3, "-dFirstPage=3 -dLastPage=3 -r300", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -118,8 +120,11 @@ TEST_F(RenderTest, FirstLineFollowsTheBoxAndTheResolution) {
     if (c.resolution != 0) extension.AddFloat(kResolutionField, c.resolution);
     std::string document = "%!PS\n";
     if (c.box != nullptr) document += std::string("%%BoundingBox: ") + c.box + "\n";
+    if (c.page != 0) extension.AddInt32(kDocumentIndexField, c.page);
+    fake.configure(nullptr, nullptr, "page,page,page");
     ASSERT_EQ(Convert(document, nullptr, &extension).status, B_OK);
-    EXPECT_EQ(FirstLine(), kPageOne + std::string(c.line));
+    EXPECT_EQ(Requested(), c.request);
+    EXPECT_EQ(FirstLine(), c.line);
   }
 }
 
@@ -140,7 +145,8 @@ TEST_F(RenderTest, WithoutABoxThePictureIsTheWholeDevicePage) {
   ASSERT_EQ(c.status, B_OK);
   ASSERT_EQ(c.out.size(), 32u + 4u * 612 * 792);
   EXPECT_EQ(c.out.substr(0, 32), header_for(612, 792));
-  EXPECT_EQ(FirstLine(), kPageOne);
+  EXPECT_EQ(Requested(), "");
+  EXPECT_EQ(FirstLine(), "");
   EXPECT_EQ(orvent_test::pixel_at(c.out, 612, 611, 791), device_pixel(611, 791));
 }
 
@@ -151,7 +157,7 @@ TEST_F(RenderTest, ThePageAskedForIsTakenAndEndsTheDocument) {
   extension.AddInt32(kDocumentIndexField, 2);
   Conversion c = Convert("%!PS\n", nullptr, &extension);
   ASSERT_EQ(c.status, B_OK) << c.err;
-  EXPECT_EQ(FirstLine(), "/FirstPage 2 def /LastPage 2 def");
+  EXPECT_EQ(Requested(), "-dFirstPage=2 -dLastPage=2");
   EXPECT_EQ(c.out.substr(0, 32), header_for(20, 30));
   EXPECT_EQ(fake.Drawn(), "0 0 19 29");
   EXPECT_EQ(fake.Count("page taken as the last"), 1);
@@ -244,20 +250,36 @@ TEST_F(RenderTest, HowTheFeedEndedDecidesTheResult) {
       {"page,say=Unrecoverable error: undefined in bar,result=-21", B_OK, ""},
       {"page-and-on,say=Unrecoverable error: undefined in bar,result=-21", B_OK,
        "Orvent: After the page: /undefined in bar\n"},
-      {"sync,result=-19", B_TIMED_OUT,
+      {"sync,result=TIMED_OUT", B_TIMED_OUT,
        "Orvent: The document ran past the time limit and was stopped\n"},
-      {"result=-100", B_ERROR, "Orvent: The interpreter stopped before the end of the document\n"},
-      {"result=-25", B_NO_MEMORY,
+      {"result=FATAL", B_ERROR, "Orvent: The interpreter stopped before the end of the document\n"},
+      {"result=OUT_OF_MEMORY", B_NO_MEMORY,
        "Orvent: The document needs more memory than the limit of 2048 MiB "
        "(ORVENT_GS_MEMORY_LIMIT)\n"},
-      {"result=-200", B_FILE_TOO_LARGE,
+      {"result=TEMPORARY_LIMIT", B_FILE_TOO_LARGE,
        "Orvent: The document wrote more temporary files than the limit of 256 MiB "
        "(ORVENT_GS_TEMP_LIMIT)\n"},
+      // The interpreter's own codes for the same troubles are a document's errors, whatever
+      // the document made of them.
+      {"say=Unrecoverable error: timeout in exec,result=-19", B_ILLEGAL_DATA,
+       "Orvent: /timeout in exec\n"},
+      {"say=Unrecoverable error: VMerror in string,result=-25", B_ILLEGAL_DATA,
+       "Orvent: /VMerror in string\n"},
+      {"result=-100", B_ILLEGAL_DATA, "Orvent: The document could not be interpreted\n"},
   };
+  // The adapter's faults by name, as gsdll.h numbers them.
+  const std::pair<const char*, int> faults[] = {{"TIMED_OUT", GSDLL_TIMED_OUT},
+                                                {"FATAL", GSDLL_FATAL},
+                                                {"OUT_OF_MEMORY", GSDLL_OUT_OF_MEMORY},
+                                                {"TEMPORARY_LIMIT", GSDLL_TEMPORARY_LIMIT}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.messages);
+    std::string messages = c.messages;
+    for (const auto& [name, code] : faults)
+      if (size_t at = messages.find(name); at != std::string::npos)
+        messages.replace(at, strlen(name), std::to_string(code));
     fake.reset();
-    fake.configure(nullptr, nullptr, c.messages);
+    fake.configure(nullptr, nullptr, messages.c_str());
     Conversion result = Convert("%!PS\n");
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.err, c.message);
@@ -360,9 +382,8 @@ TEST_F(RenderTest, ThePictureIsScaledToFitTheRectangleKeepingItsAspect) {
   BMessage boxed;
   boxed.AddRect(kBitmapRectField, BRect(0, 0, 99, 99));
   ASSERT_EQ(Convert("%!PS\n%%BoundingBox: 0 0 200 100\n", nullptr, &boxed).status, B_OK);
-  EXPECT_EQ(FirstLine(), std::string(kPageOne) +
-                             " << /PageSize [200 100] /HWResolution [36 36] >> setpagedevice "
-                             "-0.000000 -0.000000 translate");
+  EXPECT_EQ(Requested(), "-r36 -dDEVICEWIDTHPOINTS=200 -dDEVICEHEIGHTPOINTS=100");
+  EXPECT_EQ(FirstLine(), "-0.000000 -0.000000 translate");
   EXPECT_EQ(fake.Count("exit"), 1);
 
   fake.reset();
@@ -371,7 +392,8 @@ TEST_F(RenderTest, ThePictureIsScaledToFitTheRectangleKeepingItsAspect) {
   ASSERT_EQ(Convert("%!PS\n", nullptr, &paged).status, B_OK);
   // Twice: measured, then at 72 * 306 / 612.
   EXPECT_EQ(fake.Count("exit"), 2);
-  EXPECT_EQ(FirstLine(), std::string(kPageOne) + " << /HWResolution [36 36] >> setpagedevice");
+  EXPECT_EQ(Requested(), "-r36");
+  EXPECT_EQ(FirstLine(), "");
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
@@ -543,32 +565,6 @@ TEST_F(RenderTest, ShortAndFailedWritesFailTheConversion) {
       EXPECT_EQ(c.status, failure.expected);
       EXPECT_TRUE(destination.StoppedAtTheFailure(whole.out));
     }
-}
-
-TEST_F(RenderTest, ConversionsFromManyThreadsTakeTurns) {
-  std::string document = "%!PS\n%%BoundingBox: 3 5 67 41\n";
-  Conversion alone = Convert(document);
-  ASSERT_EQ(alone.status, B_OK);
-  std::vector<std::string> outputs(8);
-  std::vector<status_t> statuses(8);
-  std::vector<std::thread> threads;
-  for (int i = 0; i < 8; i++)
-    threads.emplace_back([&, i] {
-      BMallocIO source, destination;
-      source.Write(document.data(), document.size());
-      for (int round = 0; round < 5; round++) {
-        destination.SetSize(0);
-        destination.Seek(0, SEEK_SET);
-        statuses[i] = ReadEPS(&source, &destination);
-        if (statuses[i] != B_OK) break;
-      }
-      outputs[i] = orvent_test::contents(destination);
-    });
-  for (std::thread& thread : threads) thread.join();
-  for (int i = 0; i < 8; i++) {
-    EXPECT_EQ(statuses[i], B_OK);
-    EXPECT_EQ(outputs[i], alone.out);
-  }
 }
 
 }  // namespace

@@ -53,6 +53,19 @@ class RenderTest : public testing::Test {
     return {status, bytes, err, printed};
   }
 
+  // What the last instance was asked beyond its device's seven arguments, as the fake logged
+  // its start.
+  std::string Requested() const {
+    std::string log = fake.log();
+    size_t init = log.rfind("init ");
+    std::string line = log.substr(init, log.find('\n', init) - init);
+    const std::string fixed = "-dNOPAUSE -dSAFER -q";
+    size_t end = line.find(fixed);
+    if (end == std::string::npos) return "?";
+    end += fixed.size();
+    return end < line.size() ? line.substr(end + 1) : "";
+  }
+
   // The first line the renderer fed, without its line end.
   std::string FirstLine() const {
     std::string fed = fake.Fed();
