@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "os/child_process.h"
+
 class ChildProcess {
  public:
   ChildProcess() = default;
@@ -23,31 +25,28 @@ class ChildProcess {
   status_t Start(const std::vector<std::string>& argv, int channel = -1, int channelNumber = -1);
 
   // Descriptors to wait on: the output pipe (-1 once closed) and one that becomes readable
-  // when the child ends (-1 where the system offers none; then call Exited() now and then).
+  // when the child ends (its pidfd; -1 where the system offers none: then call Exited() now
+  // and then).
   int OutputDescriptor() const { return fOutput; }
-  int EndDescriptor() const { return fEnd; }
+  int EndDescriptor() const { return fProcess.EndDescriptor(); }
 
   // Takes what the pipe holds now, without waiting; closes it at its end.
   void ReadOutput();
   // True once the child has ended; its wait status is then in WaitStatus().
   bool Exited();
-  int WaitStatus() const { return fWaitStatus; }
+  int WaitStatus() const { return fProcess.WaitStatus(); }
   const std::string& Output() const { return fCaptured; }
   // What was caught so far, which is then forgotten.
   std::string TakeOutput();
-  // Asks the child to end (SIGTERM), or makes it (SIGKILL); nothing once it was waited for.
+  // Asks the child to end (SIGTERM), or makes it (SIGKILL); nothing once it was collected.
   void Signal(int signal);
   // The child's process id, also after it ended.
   pid_t Id() const { return fId; }
 
  private:
-  void CloseDescriptors();
-
-  pid_t fPid = -1;  // -1 once waited for
+  os::ChildProcess fProcess;
   pid_t fId = -1;
   int fOutput = -1;
-  int fEnd = -1;
-  int fWaitStatus = 0;
   std::string fCaptured;
 };
 
