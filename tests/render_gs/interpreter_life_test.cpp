@@ -310,10 +310,12 @@ TEST_F(InterpreterLifeTest, TheHostsEnvironmentCannotSwitchTheSandboxOff) {
 }
 
 // Nor are they in the interpreter's environment at all, nor those of the libraries it reads
-// fonts and paper through.
+// fonts and paper through, nor the home and XDG_ directories fontconfig finds the user's
+// configuration in (this program has HOME and XDG_CONFIG_HOME set).
 TEST_F(InterpreterLifeTest, TheInterpretersEnvironmentHoldsNoneOfItsOwnVariables) {
   const char* variables[] = {"GS_OPTIONS=-dNOSAFER", "GS_LIB=/nowhere", "GS_FONTPATH=/nowhere",
-                             "GS_DEVICE=x11", "FONTCONFIG_FILE=/nowhere", "PAPERSIZE=a3"};
+                             "GS_DEVICE=x11", "FONTCONFIG_FILE=/nowhere", "PAPERSIZE=a3",
+                             "FC_DEBUG=1024", "XDG_DATA_DIRS=/nowhere"};
   for (const char* variable : variables) putenv(const_cast<char*>(variable));
   std::vector<std::string> environments;
   std::thread looker([&] {
@@ -333,7 +335,7 @@ TEST_F(InterpreterLifeTest, TheInterpretersEnvironmentHoldsNoneOfItsOwnVariables
     unsetenv(std::string(variable, strchr(variable, '=') - variable).c_str());
   ASSERT_FALSE(environments.empty()) << "no interpreter was seen";
   for (const std::string& environment : environments)
-    for (const char* name : {"GS_", "FONTCONFIG_", "PAPERSIZE="}) {
+    for (const char* name : {"GS_", "FONTCONFIG_", "FC_", "PAPERSIZE=", "HOME=", "XDG_"}) {
       SCOPED_TRACE(name);
       EXPECT_EQ(environment.find(std::string("\0", 1) + name), std::string::npos);
       EXPECT_NE(environment.rfind(name, 0), 0u);
