@@ -198,9 +198,10 @@ pid_t start_translate(const std::vector<std::string>& arguments,
 }
 
 // A host that ends, however it ends, leaves no interpreter, no template and no temporary
-// file: not the copy of the document that a PDF is spooled to, and (but after SIGKILL, which
-// nothing can answer) not the new file that would have become OUT. translate converting one
-// page runs a worker of its own; asked to, it forks a copy of a template instead.
+// file: not the copy of the document that a PDF is spooled to, and not the new file that
+// would have become OUT, which has no name while it is written (after SIGKILL too, which
+// nothing can answer). translate converting one page runs a worker of its own; asked to, it
+// forks a copy of a template instead.
 TEST_F(InterpreterLifeTest, NothingOutlivesTheHostHoweverItEnds) {
   std::string pdf = corpus_file("libtasn1-manual.pdf");
   SKIP_WITHOUT_CORPUS(pdf);
@@ -232,9 +233,7 @@ TEST_F(InterpreterLifeTest, NothingOutlivesTheHostHoweverItEnds) {
       waitpid(host, &status, 0);
       EXPECT_TRUE(WIFSIGNALED(status));
       EXPECT_EQ(left_of_the_host(temporary.path()), "");
-      if (signal != SIGKILL) {
-        EXPECT_TRUE(orvent_test::directory_entries(output.path()).empty());
-      }
+      EXPECT_TRUE(orvent_test::directory_entries(output.path()).empty());
     }
   }
 }
