@@ -3,11 +3,9 @@
 // others go on; the outputs do not depend on the number of workers.
 #include <gtest/gtest.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <spawn.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -269,27 +267,6 @@ TEST(HostBatchTest, LongLivedWorkersTakeFileAfterFileAndADeadOneIsReplaced) {
   EXPECT_NE(workers[2], workers[3]) << "a new worker takes the rest";
 }
 
-// translate started in the background, its output going to files; the caller waits for it.
-pid_t start_translate(host_test::NewFiles newFiles, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& environment, const std::string& out,
-                      const std::string& err) {
-  std::vector<std::string> argv = {"/usr/bin/env"};
-  argv.insert(argv.end(), environment.begin(), environment.end());
-  for (const std::string& word : host_test::translate_command(newFiles)) argv.push_back(word);
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<char*> pointers;
-  for (std::string& argument : argv) pointers.push_back(argument.data());
-  pointers.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
 bool process_is_gone(const std::string& pid) {
   return kill((pid_t)std::stol(pid), 0) != 0 && errno == ESRCH;
 }
@@ -311,7 +288,7 @@ TEST(HostBatchTest, AnInterruptedBatchEndsItsWorkersRemovesTheirFilesAndExits130
     write_file(dir.file("hang2"), "HANG, and larger than the picture");
     write_file(dir.file("later"), "PICTURE");
     std::string out = dir.file("out"), record = dir.file("record");
-    pid_t batch = start_translate(newFiles, {"-a", host_test::test_add_on("pager.so"), "-t", "bits", "-j", "2", "-o", out,
+    pid_t batch = host_test::start_translate(newFiles, {"-a", host_test::test_add_on("pager.so"), "-t", "bits", "-j", "2", "-o", out,
                                    dir.file("later"), dir.file("hang1"), dir.file("hang2")},
                                   {"PAGER_RECORD=" + record}, dir.file("stdout"), dir.file("stderr"));
     ASSERT_GT(batch, 0);

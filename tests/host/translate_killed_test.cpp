@@ -3,9 +3,7 @@
 // or the moment between linking the new file and renaming it over an OUT it replaces), the
 // next run in the directory removes it, and nothing else that looks like it.
 #include <errno.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -63,33 +61,6 @@ int64_t now_in_microseconds() {
   return (int64_t)now.tv_sec * 1000000 + now.tv_nsec / 1000;
 }
 
-// Started as from a shell, its output thrown away.
-pid_t start_program(const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment) {
-  std::vector<std::string> argv = {"/usr/bin/env"};
-  argv.insert(argv.end(), environment.begin(), environment.end());
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<char*> pointers;
-  for (std::string& argument : argv) pointers.push_back(argument.data());
-  pointers.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t all;
-  sigfillset(&all);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, pointers[0], &actions, &attributes, pointers.data(), environ) != 0)
-    pid = -1;
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
 bool same_content(const std::string& a, const std::string& b) {
   FILE* first = fopen(a.c_str(), "rb");
   FILE* second = fopen(b.c_str(), "rb");
@@ -142,10 +113,9 @@ void expect_kills_leave_nothing(const std::string& in, const std::string& outLea
         TempDir dir;
         std::string out = dir.file(outLeaf);
         if (replacing) write_file(out, kOldContent);
-        std::vector<std::string> argv = host_test::translate_command(newFiles);
-        argv.insert(argv.end(), options.begin(), options.end());
-        argv.insert(argv.end(), {in, out});
-        pid_t translate = start_program(argv, environment);
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.end(), {in, out});
+        pid_t translate = host_test::start_translate(newFiles, arguments, environment);
         ASSERT_GT(translate, 0);
         usleep((useconds_t)delay);
         kill(translate, SIGKILL);

@@ -45,6 +45,14 @@ orvent_test::ProgramResult run_translate(NewFiles newFiles,
   return orvent_test::run_program(argv, environment);
 }
 
+pid_t start_translate(NewFiles newFiles, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment, const std::string& out,
+                      const std::string& err) {
+  std::vector<std::string> argv = translate_command(newFiles);
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return orvent_test::start_program(argv, environment, out, err);
+}
+
 std::string fake_library_entry() {
   return std::string("ORVENT_LIB_DIR=") + HOST_FAKE_LIBRARY_DIR;
 }

@@ -34,6 +34,10 @@ std::vector<std::string> translate_command(NewFiles newFiles);
 orvent_test::ProgramResult run_translate(NewFiles newFiles,
                                          const std::vector<std::string>& arguments,
                                          const std::vector<std::string>& environment = {});
+// Started as a shell starts it, its output into the files named; the process id, or -1.
+pid_t start_translate(NewFiles newFiles, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment = {},
+                      const std::string& out = "/dev/null", const std::string& err = "/dev/null");
 
 // "ORVENT_LIB_DIR=..." pointing at the fake Ghostscript library.
 std::string fake_library_entry();

@@ -2,9 +2,7 @@
 // interpreter exactly as a fresh process would, whatever the one before it did; nothing of it
 // outlives its host, however the host ends; and nothing a host sets reaches it to weaken its
 // sandbox or lift its limits.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -169,32 +167,9 @@ std::string left_of_the_host(const std::string& temporary) {
 
 pid_t start_translate(const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment) {
-  std::vector<std::string> strings = {translate_program()};
-  strings.insert(strings.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv, envp;
-  for (std::string& s : strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> variables;
-  for (char** e = environ; *e != nullptr; e++) variables.push_back(*e);
-  variables.insert(variables.end(), environment.begin(), environment.end());
-  for (std::string& s : variables) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  // As from a shell: no signal ignored, as this test program ignores SIGPIPE.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t all;
-  sigfillset(&all);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = -1;
-  posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  std::vector<std::string> argv = {translate_program()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return orvent_test::start_program(argv, environment);
 }
 
 // A host that ends, however it ends, leaves no interpreter, no template and no temporary
