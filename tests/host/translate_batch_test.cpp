@@ -288,9 +288,11 @@ TEST(HostBatchTest, AnInterruptedBatchEndsItsWorkersRemovesTheirFilesAndExits130
     write_file(dir.file("hang2"), "HANG, and larger than the picture");
     write_file(dir.file("later"), "PICTURE");
     std::string out = dir.file("out"), record = dir.file("record");
-    pid_t batch = host_test::start_translate(newFiles, {"-a", host_test::test_add_on("pager.so"), "-t", "bits", "-j", "2", "-o", out,
-                                   dir.file("later"), dir.file("hang1"), dir.file("hang2")},
-                                  {"PAGER_RECORD=" + record}, dir.file("stdout"), dir.file("stderr"));
+    pid_t batch = host_test::start_translate(
+        newFiles,
+        {"-a", host_test::test_add_on("pager.so"), "-t", "bits", "-j", "2", "-o", out,
+         dir.file("later"), dir.file("hang1"), dir.file("hang2")},
+        {"PAGER_RECORD=" + record}, dir.file("stdout"), dir.file("stderr"));
     ASSERT_GT(batch, 0);
     // Both workers in the middle of their files, their new files there.
     for (int wait = 0; wait < 1000 && recorded_processes(record, "Translate").size() < 2; wait++)

@@ -68,7 +68,8 @@ bool same_content(const std::string& a, const std::string& b) {
   std::vector<char> one(1 << 20), two(1 << 20);
   while (same) {
     size_t got = fread(one.data(), 1, one.size(), first);
-    same = fread(two.data(), 1, two.size(), second) == got && memcmp(one.data(), two.data(), got) == 0;
+    same = fread(two.data(), 1, two.size(), second) == got &&
+           memcmp(one.data(), two.data(), got) == 0;
     if (got == 0) break;
   }
   if (first != nullptr) fclose(first);
@@ -152,7 +153,8 @@ TEST(HostKilledTest, ALargeEpsCopiedAsEpsLeavesNothingBesideOut) {
   fputs("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n", file);
   std::string comments;
   while (comments.size() < (1 << 20)) comments += "% " + std::string(77, 'x') + "\n";
-  for (int i = 0; i < 128; i++) ASSERT_EQ(fwrite(comments.data(), 1, comments.size(), file), comments.size());
+  for (int i = 0; i < 128; i++)
+    ASSERT_EQ(fwrite(comments.data(), 1, comments.size(), file), comments.size());
   fputs("showpage\n", file);
   ASSERT_EQ(fclose(file), 0);
   expect_kills_leave_nothing(in, "out.eps", {"-t", "eps"}, {});

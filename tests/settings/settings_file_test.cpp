@@ -94,7 +94,8 @@ TEST(SettingsReaderTest, AnOriginThatIsNotTwoFiniteNumbersKeepsTheOneBefore) {
     EPSSettings settings =
         read_text(std::string("window_origin = 10,20\nwindow_origin = ") + value + "\n", &messages);
     EXPECT_EQ(settings.window_origin, BPoint(10, 20));
-    EXPECT_EQ(messages, std::string("Illegal window origin in Orvent settings:  ") + value + "\n\n");
+    EXPECT_EQ(messages,
+              std::string("Illegal window origin in Orvent settings:  ") + value + "\n\n");
   }
   std::string messages;
   EPSSettings settings = read_text("window_origin = 0x10, -2.5e1\n", &messages);

@@ -286,7 +286,8 @@ class BatchRun {
   void Ended(Worker* worker) {
     worker->process.ReadOutput();
     int waitStatus = worker->process.WaitStatus();
-    if (WIFSIGNALED(waitStatus)) remove_temporaries_of(worker->process.Id(), fOptions.outputDirectory);
+    if (WIFSIGNALED(waitStatus))
+      remove_temporaries_of(worker->process.Id(), fOptions.outputDirectory);
     if (worker->job == nullptr) return;
     fReport.Failed(worker->job->input, worker->process.TakeOutput(), exit_text(waitStatus));
     worker->job = nullptr;
