@@ -13,8 +13,17 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#if !defined(__x86_64__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
-#error "the filter reads the flags as the low word of an x86-64 system call argument"
+#if __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "the filter reads the flags as the low word of a system call argument"
+#endif
+#if defined(__x86_64__)
+constexpr unsigned kArchitecture = AUDIT_ARCH_X86_64;
+constexpr unsigned kOpen = __NR_open;
+#elif defined(__aarch64__)
+constexpr unsigned kArchitecture = AUDIT_ARCH_AARCH64;
+constexpr unsigned kOpen = __NR_openat;  // there is no open: openat twice
+#else
+#error "no seccomp architecture for this machine"
 #endif
 
 namespace {
@@ -26,13 +35,13 @@ constexpr unsigned kFlagsOfOpenat = offsetof(struct seccomp_data, args[2]);
 // set (O_TMPFILE holds O_DIRECTORY, which is also opened alone).
 struct sock_filter kFilter[] = {
     BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
-    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0),
     BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
     BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 2),
     BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kFlagsOfOpenat),
     BPF_JUMP(BPF_JMP | BPF_JA, 2, 0, 0),
-    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_open, 0, 3),
+    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kOpen, 0, 3),
     BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kFlagsOfOpen),
     BPF_STMT(BPF_ALU | BPF_AND | BPF_K, O_TMPFILE),
     BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, O_TMPFILE, 1, 0),
