@@ -37,10 +37,13 @@ constexpr int kTemplateGraceMs = 2000;
 // process goes faster at its end too. A host's own tuning of the allocator stands.
 constexpr char kAllocatorTuning[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
 constexpr char kAllocatorTuningName[] = "GLIBC_TUNABLES=";
-// The variables the worker's environment never takes from the host's.
+// The variables the worker's environment never takes from the host's. Fontconfig takes the
+// user's fonts.conf, font folders and caches from HOME and the XDG_ directories; without them
+// it reads the system's configuration alone (and its per-user paths fall under "/", which only
+// root can write).
 constexpr const char* kKeptOutPrefixes[] = {
-    "GS_", "FONTCONFIG_", "PAPERSIZE=", "PAPERCONF=", "TMPDIR=", "TEMP=", "TMP=",
-    "ORVENT_GS_WORKER_DIR=",
+    "GS_", "FONTCONFIG_", "FC_", "HOME=", "XDG_", "PAPERSIZE=", "PAPERCONF=", "TMPDIR=", "TEMP=",
+    "TMP=", "ORVENT_GS_WORKER_DIR=",
 };
 // The signals that end a host, held back while a worker's directory has no worker yet.
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};

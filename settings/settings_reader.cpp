@@ -5,10 +5,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <cmath>
+#include <string>
+
 namespace {
 
 constexpr size_t kLineBuffer = 1024;
-constexpr size_t kKeyLength = 31;
 // The longest escape a byte of a message can take: "\xHH".
 constexpr size_t kEscapeLength = 4;
 
@@ -48,23 +50,23 @@ bool scan_int(const char* text, int32* value) {
   return true;
 }
 
-// "%f,%f": the comma right behind the first number, blanks allowed before the second. Each
-// number read is stored at once, so a good first number stays when the second is bad.
-int scan_point(const char* text, BPoint* point) {
+// "%f,%f": the comma right behind the first number, blanks allowed before the second. Both
+// must be finite: a window placed at NaN or infinity (a hex float that overflows is one) has
+// no place on any screen.
+bool scan_point(const char* text, BPoint* point) {
   char* end;
   float x = strtof(text, &end);
-  if (end == text) return 0;
-  point->x = x;
-  if (*end != ',') return 1;
+  if (end == text || *end != ',' || !std::isfinite(x)) return false;
   const char* second = end + 1;
   float y = strtof(second, &end);
-  if (end == second) return 1;
-  point->y = y;
-  return 2;
+  if (end == second || !std::isfinite(y)) return false;
+  *point = BPoint(x, y);
+  return true;
 }
 
+// A line that is refused changes nothing: the origin before it stands, both coordinates.
 void apply_window_origin(const char* value, EPSSettings* settings, FILE* messages) {
-  if (scan_point(value, &settings->window_origin) != 2)
+  if (!scan_point(value, &settings->window_origin))
     report(messages, "Illegal window origin in Orvent settings: ", value);
 }
 
@@ -74,7 +76,6 @@ void apply_resample(const char* value, EPSSettings* settings, FILE* messages) {
     settings->resample = number;
     return;
   }
-  settings->resample = 0;
   report(messages, "Illegal anti-alias resample size in Orvent settings: ", value);
 }
 
@@ -84,7 +85,6 @@ void apply_text_only(const char* value, EPSSettings* settings, FILE* messages) {
     settings->text_only = number;
     return;
   }
-  settings->text_only = 0;
   report(messages, "Illegal anti-alias type in Orvent settings: ", value);
 }
 
@@ -99,28 +99,31 @@ constexpr SettingKey kKeys[] = {
     {"text_only", apply_text_only},
 };
 
+// The key is every byte up to the blanks or the "=" that end it, so that one with a control
+// byte in it is neither taken for a known key nor shown cut off.
+size_t key_length(const char* line) {
+  size_t length = 0;
+  while (line[length] != '\0' && strchr(" \t=\n", line[length]) == nullptr) length++;
+  return length;
+}
+
 void read_line(char* line, EPSSettings* settings, FILE* messages) {
   while (isspace((unsigned char)*line)) line++;
   if (*line == '\0' || *line == '#') return;
-  char key[kKeyLength + 1];
-  size_t length = 0;
-  while (length < kKeyLength && is_key_char(line[length])) {
-    key[length] = line[length];
-    length++;
-  }
-  key[length] = '\0';
-  // A key must be followed, after optional blanks, by an "=" somewhere on its line.
+  // A key begins with a letter, a digit or "_", and must be followed, after optional blanks,
+  // by an "=" somewhere on its line.
   const char* equals = strchr(line, '=');
-  if (length == 0 || equals == nullptr) {
+  if (!is_key_char(*line) || equals == nullptr) {
     report(messages, "Strange Orvent settings line: ", line);
     return;
   }
+  std::string key(line, key_length(line));
   for (const SettingKey& known : kKeys)
-    if (strcmp(key, known.name) == 0) {
+    if (key == known.name) {
       known.apply(equals + 1, settings, messages);
       return;
     }
-  report(messages, "Unknown Orvent setting: ", key);
+  report(messages, "Unknown Orvent setting: ", key.c_str());
 }
 
 }  // namespace

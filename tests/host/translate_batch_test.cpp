@@ -3,11 +3,9 @@
 // others go on; the outputs do not depend on the number of workers.
 #include <gtest/gtest.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <spawn.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -132,27 +130,30 @@ TEST(HostBatchTest, TwoInputsOfOneOutputNameDoNotOverwriteEachOther) {
 }
 
 // A worker stopped by a signal it can catch removes its new file itself; one that cannot
-// catch it leaves the file to the batch, which knows the worker's files by its process id.
+// catch it leaves nothing where its new file had no name, and a named one to the batch, which
+// knows the worker's files by its process id.
 TEST(HostBatchTest, AWorkerThatCrashesCostsOnlyItsFileAndLeavesNothing) {
   const std::pair<const char*, const char*> cases[] = {
       {"STOP", "15 (Terminated)"},
       {"KILL", "9 (Killed)"},
   };
-  for (const auto& [mark, signal] : cases) {
-    SCOPED_TRACE(mark);
-    TempDir dir;
-    write_file(dir.file("one"), "fine");
-    write_file(dir.file("two"), std::string(mark) + " here");
-    write_file(dir.file("three"), "fine too");
-    std::string out = dir.file("out");
-    orvent_test::ProgramResult result =
-        run_translate({"-a", host_test::test_add_on("careless.so"), "-t", "bits", "-o", out,
-                       dir.file("one"), dir.file("two"), dir.file("three")});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "translate: " + dir.file("two") +
-                              ": the conversion was stopped by signal " + signal + "\n");
-    EXPECT_EQ(directory_entries(out), (Names{"one.bits", "three.bits"}));
-    EXPECT_EQ(read_file(out + "/one.bits"), "copied\n");
+  for (host_test::NewFiles newFiles : host_test::kBothKindsOfNewFiles) {
+    for (const auto& [mark, signal] : cases) {
+      SCOPED_TRACE(testing::Message() << mark << ", " << host_test::new_files_label(newFiles));
+      TempDir dir;
+      write_file(dir.file("one"), "fine");
+      write_file(dir.file("two"), std::string(mark) + " here");
+      write_file(dir.file("three"), "fine too");
+      std::string out = dir.file("out");
+      orvent_test::ProgramResult result =
+          run_translate(newFiles, {"-a", host_test::test_add_on("careless.so"), "-t", "bits",
+                                   "-o", out, dir.file("one"), dir.file("two"), dir.file("three")});
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, "translate: " + dir.file("two") +
+                                ": the conversion was stopped by signal " + signal + "\n");
+      EXPECT_EQ(directory_entries(out), (Names{"one.bits", "three.bits"}));
+      EXPECT_EQ(read_file(out + "/one.bits"), "copied\n");
+    }
   }
 }
 
@@ -266,26 +267,6 @@ TEST(HostBatchTest, LongLivedWorkersTakeFileAfterFileAndADeadOneIsReplaced) {
   EXPECT_NE(workers[2], workers[3]) << "a new worker takes the rest";
 }
 
-// translate started in the background, its output going to files; the caller waits for it.
-pid_t start_translate(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                      const std::string& out, const std::string& err) {
-  std::vector<std::string> argv = {"/usr/bin/env"};
-  argv.insert(argv.end(), environment.begin(), environment.end());
-  argv.push_back(host_test::translate_path());
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<char*> pointers;
-  for (std::string& argument : argv) pointers.push_back(argument.data());
-  pointers.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
 bool process_is_gone(const std::string& pid) {
   return kill((pid_t)std::stol(pid), 0) != 0 && errno == ESRCH;
 }
@@ -293,25 +274,32 @@ bool process_is_gone(const std::string& pid) {
 // Interrupted with Ctrl-C or SIGTERM, sent to the batch alone, the batch ends its workers
 // (which were writing), removes what they wrote and exits 130; before, the workers went on
 // writing after the batch had gone. The two larger files go out first, though named last:
-// the small picture is still waiting when the interrupt comes.
+// the small picture is still waiting when the interrupt comes. The new files have no names
+// while they are written, but where the file system cannot make them so.
 TEST(HostBatchTest, AnInterruptedBatchEndsItsWorkersRemovesTheirFilesAndExits130) {
-  for (int signal : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(strsignal(signal));
+  for (auto [newFiles, signal] : {std::pair{host_test::NewFiles::kUnnamed, SIGINT},
+                                  {host_test::NewFiles::kUnnamed, SIGTERM},
+                                  {host_test::NewFiles::kNamed, SIGINT},
+                                  {host_test::NewFiles::kNamed, SIGTERM}}) {
+    SCOPED_TRACE(testing::Message() << strsignal(signal) << ", "
+                                    << host_test::new_files_label(newFiles));
     TempDir dir;
     write_file(dir.file("hang1"), "HANG, and larger than the picture");
     write_file(dir.file("hang2"), "HANG, and larger than the picture");
     write_file(dir.file("later"), "PICTURE");
     std::string out = dir.file("out"), record = dir.file("record");
-    pid_t batch = start_translate({"-a", host_test::test_add_on("pager.so"), "-t", "bits", "-j", "2", "-o", out,
-                                   dir.file("later"), dir.file("hang1"), dir.file("hang2")},
-                                  {"PAGER_RECORD=" + record}, dir.file("stdout"), dir.file("stderr"));
+    pid_t batch = host_test::start_translate(
+        newFiles,
+        {"-a", host_test::test_add_on("pager.so"), "-t", "bits", "-j", "2", "-o", out,
+         dir.file("later"), dir.file("hang1"), dir.file("hang2")},
+        {"PAGER_RECORD=" + record}, dir.file("stdout"), dir.file("stderr"));
     ASSERT_GT(batch, 0);
     // Both workers in the middle of their files, their new files there.
     for (int wait = 0; wait < 1000 && recorded_processes(record, "Translate").size() < 2; wait++)
       usleep(10 * 1000);
     std::vector<std::string> workers = recorded_processes(record, "Translate");
     ASSERT_EQ(workers.size(), 2u);
-    EXPECT_EQ(directory_entries(out).size(), 2u);
+    EXPECT_EQ(directory_entries(out).size(), newFiles == host_test::NewFiles::kNamed ? 2u : 0u);
     ASSERT_EQ(kill(batch, signal), 0);
     int status = 0;
     ASSERT_EQ(waitpid(batch, &status, 0), batch);

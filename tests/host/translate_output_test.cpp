@@ -1,5 +1,6 @@
 // How translate writes OUT: a new file that takes OUT's name only when everything was written,
-// never through a link or over its own input, and every failed write noticed.
+// never through a link or over its own input, and every failed write noticed; the same where
+// the new file is unnamed while it is written and where it has a hidden name.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
@@ -11,6 +12,9 @@
 namespace {
 
 using host_test::directory_entries;
+using host_test::kBothKindsOfNewFiles;
+using host_test::new_files_label;
+using host_test::NewFiles;
 using host_test::run_translate;
 using host_test::sample_bitmap;
 using host_test::sample_postscript;
@@ -30,51 +34,66 @@ mode_t mode_of(const std::string& path) {
 }
 
 // translate under a narrow umask, which a new file follows and a replaced one does not.
-orvent_test::ProgramResult run_translate_with_umask_077(const std::vector<std::string>& arguments) {
-  std::vector<std::string> argv = {"/bin/sh", "-c", "umask 077 && exec \"$@\"", "sh",
-                                   host_test::translate_path()};
+orvent_test::ProgramResult run_translate_with_umask_077(NewFiles newFiles,
+                                                       const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {"/bin/sh", "-c", "umask 077 && exec \"$@\"", "sh"};
+  for (const std::string& word : host_test::translate_command(newFiles)) argv.push_back(word);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return orvent_test::run_program(argv);
 }
 
 TEST(HostOutputTest, AnExistingOutIsReplacedOnSuccessAndKeptOnFailure) {
-  TempDir dir;
-  std::string bitmap = sample_bitmap(4, 4);
-  write_file(dir.file("in.bits"), bitmap);
-  write_file(dir.file("in.ps"), sample_postscript());
-  write_file(dir.file("out"), kOldContent);
+  for (NewFiles newFiles : kBothKindsOfNewFiles) {
+    SCOPED_TRACE(new_files_label(newFiles));
+    TempDir dir;
+    std::string bitmap = sample_bitmap(4, 4);
+    write_file(dir.file("in.bits"), bitmap);
+    write_file(dir.file("in.ps"), sample_postscript());
+    write_file(dir.file("out"), kOldContent);
 
-  orvent_test::ProgramResult failed =
-      run_translate({"-t", "bits", dir.file("in.ps"), dir.file("out")});
-  EXPECT_EQ(failed.status, 1);
-  EXPECT_EQ(read_file(dir.file("out")), kOldContent);
+    orvent_test::ProgramResult failed =
+        run_translate(newFiles, {"-t", "bits", dir.file("in.ps"), dir.file("out")});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(read_file(dir.file("out")), kOldContent);
 
-  orvent_test::ProgramResult done =
-      run_translate({"-t", "bits", dir.file("in.bits"), dir.file("out")});
-  ASSERT_EQ(done.status, 0) << done.err;
-  EXPECT_TRUE(read_file(dir.file("out")) == bitmap);
-  EXPECT_EQ(directory_entries(dir.path()), (Names{"in.bits", "in.ps", "out"}));
+    orvent_test::ProgramResult done =
+        run_translate(newFiles, {"-t", "bits", dir.file("in.bits"), dir.file("out")});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_TRUE(read_file(dir.file("out")) == bitmap);
+    EXPECT_EQ(directory_entries(dir.path()), (Names{"in.bits", "in.ps", "out"}));
+
+    // A new OUT, written where none was.
+    orvent_test::ProgramResult fresh =
+        run_translate(newFiles, {"-t", "bits", dir.file("in.bits"), dir.file("new")});
+    ASSERT_EQ(fresh.status, 0) << fresh.err;
+    EXPECT_TRUE(read_file(dir.file("new")) == bitmap);
+    EXPECT_EQ(directory_entries(dir.path()), (Names{"in.bits", "in.ps", "new", "out"}));
+  }
 }
 
 TEST(HostOutputTest, ANewOutFollowsTheUmaskAndAReplacedOneKeepsItsMode) {
-  TempDir dir;
-  write_file(dir.file("in"), sample_bitmap(2, 2));
-  orvent_test::ProgramResult created =
-      run_translate_with_umask_077({"-t", "eps", dir.file("in"), dir.file("new")});
-  ASSERT_EQ(created.status, 0) << created.err;
-  EXPECT_EQ(mode_of(dir.file("new")), 0600u);
-  mode_t mask = umask(0);
-  umask(mask);
-  ASSERT_EQ(run_translate({"-t", "eps", dir.file("in"), dir.file("usual")}).status, 0);
-  EXPECT_EQ(mode_of(dir.file("usual")), 0666 & ~mask);
+  for (NewFiles newFiles : kBothKindsOfNewFiles) {
+    SCOPED_TRACE(new_files_label(newFiles));
+    TempDir dir;
+    write_file(dir.file("in"), sample_bitmap(2, 2));
+    orvent_test::ProgramResult created =
+        run_translate_with_umask_077(newFiles, {"-t", "eps", dir.file("in"), dir.file("new")});
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_EQ(mode_of(dir.file("new")), 0600u);
+    mode_t mask = umask(0);
+    umask(mask);
+    ASSERT_EQ(run_translate(newFiles, {"-t", "eps", dir.file("in"), dir.file("usual")}).status, 0);
+    EXPECT_EQ(mode_of(dir.file("usual")), 0666 & ~mask);
 
-  write_file(dir.file("shared"), kOldContent);
-  ASSERT_EQ(chmod(dir.file("shared").c_str(), 0644), 0);
-  orvent_test::ProgramResult replaced =
-      run_translate_with_umask_077({"-t", "eps", dir.file("in"), dir.file("shared")});
-  ASSERT_EQ(replaced.status, 0) << replaced.err;
-  EXPECT_EQ(mode_of(dir.file("shared")), 0644u);
-  EXPECT_NE(read_file(dir.file("shared")), kOldContent);
+    write_file(dir.file("shared"), kOldContent);
+    ASSERT_EQ(chmod(dir.file("shared").c_str(), 0644), 0);
+    orvent_test::ProgramResult replaced =
+        run_translate_with_umask_077(newFiles, {"-t", "eps", dir.file("in"), dir.file("shared")});
+    ASSERT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_EQ(mode_of(dir.file("shared")), 0644u);
+    EXPECT_NE(read_file(dir.file("shared")), kOldContent);
+    EXPECT_EQ(directory_entries(dir.path()), (Names{"in", "new", "shared", "usual"}));
+  }
 }
 
 struct RefusalCase {
@@ -188,16 +207,18 @@ TEST(HostOutputTest, ACarelessAddOnLeavesNoOutAndTheFailureIsShown) {
       {"LOSE", "out", STATUS_TEXT(B_BAD_VALUE)},
       {"PART", "in", "unknown status (-7)"},
   };
-  for (const CarelessCase& c : cases) {
-    SCOPED_TRACE(c.type);
-    TempDir dir;
-    write_file(dir.file("in"), "anything");
-    orvent_test::ProgramResult result =
-        run_translate({"-a", host_test::test_add_on("careless.so"), "-t", c.type, dir.file("in"),
-                       dir.file("out")});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "translate: " + dir.file(c.subject) + ": " + c.complaint + "\n");
-    EXPECT_EQ(directory_entries(dir.path()), Names{"in"});
+  for (NewFiles newFiles : kBothKindsOfNewFiles) {
+    for (const CarelessCase& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.type << ", " << new_files_label(newFiles));
+      TempDir dir;
+      write_file(dir.file("in"), "anything");
+      orvent_test::ProgramResult result =
+          run_translate(newFiles, {"-a", host_test::test_add_on("careless.so"), "-t", c.type,
+                                   dir.file("in"), dir.file("out")});
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, "translate: " + dir.file(c.subject) + ": " + c.complaint + "\n");
+      EXPECT_EQ(directory_entries(dir.path()), Names{"in"});
+    }
   }
 }
 
@@ -213,18 +234,22 @@ TEST(HostOutputTest, AConversionStoppedBySignalLeavesNoNewFile) {
   std::vector<int> signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2,
                               SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,
                               SIGRTMIN, SIGRTMAX};
-  for (int signal : signals) {
-    SCOPED_TRACE(strsignal(signal));
-    TempDir dir;
-    write_file(dir.file("in"), "SIG=" + std::to_string(signal));
-    write_file(dir.file("out"), kOldContent);
-    orvent_test::ProgramResult result = orvent_test::run_program(
-        {"/bin/sh", "-c", "ulimit -c 0; exec /usr/bin/env --default-signal \"$@\"", "sh",
-         host_test::translate_path(), "-a", host_test::test_add_on("careless.so"), "-t", "bits",
-         dir.file("in"), dir.file("out")});
-    EXPECT_EQ(result.status, -1) << "translate was to end by its signal";
-    EXPECT_EQ(directory_entries(dir.path()), (Names{"in", "out"}));
-    EXPECT_EQ(read_file(dir.file("out")), kOldContent);
+  for (NewFiles newFiles : kBothKindsOfNewFiles) {
+    for (int signal : signals) {
+      SCOPED_TRACE(testing::Message() << strsignal(signal) << ", " << new_files_label(newFiles));
+      TempDir dir;
+      write_file(dir.file("in"), "SIG=" + std::to_string(signal));
+      write_file(dir.file("out"), kOldContent);
+      std::vector<std::string> argv = {
+          "/bin/sh", "-c", "ulimit -c 0; exec /usr/bin/env --default-signal \"$@\"", "sh"};
+      for (const std::string& word : host_test::translate_command(newFiles)) argv.push_back(word);
+      argv.insert(argv.end(), {"-a", host_test::test_add_on("careless.so"), "-t", "bits",
+                               dir.file("in"), dir.file("out")});
+      orvent_test::ProgramResult result = orvent_test::run_program(argv);
+      EXPECT_EQ(result.status, -1) << "translate was to end by its signal";
+      EXPECT_EQ(directory_entries(dir.path()), (Names{"in", "out"}));
+      EXPECT_EQ(read_file(dir.file("out")), kOldContent);
+    }
   }
 }
 

@@ -28,6 +28,31 @@ orvent_test::ProgramResult run_translate(const std::vector<std::string>& argumen
   return orvent_test::run_program(argv, environment);
 }
 
+const char* new_files_label(NewFiles newFiles) {
+  return newFiles == NewFiles::kUnnamed ? "unnamed new files" : "named new files";
+}
+
+std::vector<std::string> translate_command(NewFiles newFiles) {
+  if (newFiles == NewFiles::kNamed) return {HOST_REFUSE_UNNAMED_FILES, translate_path()};
+  return {translate_path()};
+}
+
+orvent_test::ProgramResult run_translate(NewFiles newFiles,
+                                         const std::vector<std::string>& arguments,
+                                         const std::vector<std::string>& environment) {
+  std::vector<std::string> argv = translate_command(newFiles);
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return orvent_test::run_program(argv, environment);
+}
+
+pid_t start_translate(NewFiles newFiles, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment, const std::string& out,
+                      const std::string& err) {
+  std::vector<std::string> argv = translate_command(newFiles);
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return orvent_test::start_program(argv, environment, out, err);
+}
+
 std::string fake_library_entry() {
   return std::string("ORVENT_LIB_DIR=") + HOST_FAKE_LIBRARY_DIR;
 }

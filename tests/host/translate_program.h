@@ -23,6 +23,22 @@ std::string test_add_on(const std::string& leaf);  // an add-on of tests/host/ad
 orvent_test::ProgramResult run_translate(const std::vector<std::string>& arguments,
                                          const std::vector<std::string>& environment = {});
 
+// How the file system makes translate's new files: unnamed, as this machine's do (O_TMPFILE),
+// or named, as one without unnamed files, which a seccomp filter stands in for.
+enum class NewFiles { kUnnamed, kNamed };
+constexpr NewFiles kBothKindsOfNewFiles[] = {NewFiles::kUnnamed, NewFiles::kNamed};
+const char* new_files_label(NewFiles newFiles);
+
+// The command that runs build/translate so: the program, behind the filter where it is named.
+std::vector<std::string> translate_command(NewFiles newFiles);
+orvent_test::ProgramResult run_translate(NewFiles newFiles,
+                                         const std::vector<std::string>& arguments,
+                                         const std::vector<std::string>& environment = {});
+// Started as a shell starts it, its output into the files named; the process id, or -1.
+pid_t start_translate(NewFiles newFiles, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment = {},
+                      const std::string& out = "/dev/null", const std::string& err = "/dev/null");
+
 // "ORVENT_LIB_DIR=..." pointing at the fake Ghostscript library.
 std::string fake_library_entry();
 

@@ -2,9 +2,7 @@
 // interpreter exactly as a fresh process would, whatever the one before it did; nothing of it
 // outlives its host, however the host ends; and nothing a host sets reaches it to weaken its
 // sandbox or lift its limits.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -169,38 +167,16 @@ std::string left_of_the_host(const std::string& temporary) {
 
 pid_t start_translate(const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment) {
-  std::vector<std::string> strings = {translate_program()};
-  strings.insert(strings.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv, envp;
-  for (std::string& s : strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> variables;
-  for (char** e = environ; *e != nullptr; e++) variables.push_back(*e);
-  variables.insert(variables.end(), environment.begin(), environment.end());
-  for (std::string& s : variables) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  // As from a shell: no signal ignored, as this test program ignores SIGPIPE.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t all;
-  sigfillset(&all);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = -1;
-  posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  std::vector<std::string> argv = {translate_program()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return orvent_test::start_program(argv, environment);
 }
 
 // A host that ends, however it ends, leaves no interpreter, no template and no temporary
-// file: not the copy of the document that a PDF is spooled to, and (but after SIGKILL, which
-// nothing can answer) not the new file that would have become OUT. translate converting one
-// page runs a worker of its own; asked to, it forks a copy of a template instead.
+// file: not the copy of the document that a PDF is spooled to, and not the new file that
+// would have become OUT, which has no name while it is written (after SIGKILL too, which
+// nothing can answer). translate converting one page runs a worker of its own; asked to, it
+// forks a copy of a template instead.
 TEST_F(InterpreterLifeTest, NothingOutlivesTheHostHoweverItEnds) {
   std::string pdf = corpus_file("libtasn1-manual.pdf");
   SKIP_WITHOUT_CORPUS(pdf);
@@ -232,9 +208,7 @@ TEST_F(InterpreterLifeTest, NothingOutlivesTheHostHoweverItEnds) {
       waitpid(host, &status, 0);
       EXPECT_TRUE(WIFSIGNALED(status));
       EXPECT_EQ(left_of_the_host(temporary.path()), "");
-      if (signal != SIGKILL) {
-        EXPECT_TRUE(orvent_test::directory_entries(output.path()).empty());
-      }
+      EXPECT_TRUE(orvent_test::directory_entries(output.path()).empty());
     }
   }
 }
@@ -310,10 +284,12 @@ TEST_F(InterpreterLifeTest, TheHostsEnvironmentCannotSwitchTheSandboxOff) {
 }
 
 // Nor are they in the interpreter's environment at all, nor those of the libraries it reads
-// fonts and paper through.
+// fonts and paper through, nor the home and XDG_ directories fontconfig finds the user's
+// configuration in (this program has HOME and XDG_CONFIG_HOME set).
 TEST_F(InterpreterLifeTest, TheInterpretersEnvironmentHoldsNoneOfItsOwnVariables) {
   const char* variables[] = {"GS_OPTIONS=-dNOSAFER", "GS_LIB=/nowhere", "GS_FONTPATH=/nowhere",
-                             "GS_DEVICE=x11", "FONTCONFIG_FILE=/nowhere", "PAPERSIZE=a3"};
+                             "GS_DEVICE=x11", "FONTCONFIG_FILE=/nowhere", "PAPERSIZE=a3",
+                             "FC_DEBUG=1024", "XDG_DATA_DIRS=/nowhere"};
   for (const char* variable : variables) putenv(const_cast<char*>(variable));
   std::vector<std::string> environments;
   std::thread looker([&] {
@@ -333,7 +309,7 @@ TEST_F(InterpreterLifeTest, TheInterpretersEnvironmentHoldsNoneOfItsOwnVariables
     unsetenv(std::string(variable, strchr(variable, '=') - variable).c_str());
   ASSERT_FALSE(environments.empty()) << "no interpreter was seen";
   for (const std::string& environment : environments)
-    for (const char* name : {"GS_", "FONTCONFIG_", "PAPERSIZE="}) {
+    for (const char* name : {"GS_", "FONTCONFIG_", "FC_", "PAPERSIZE=", "HOME=", "XDG_"}) {
       SCOPED_TRACE(name);
       EXPECT_EQ(environment.find(std::string("\0", 1) + name), std::string::npos);
       EXPECT_NE(environment.rfind(name, 0), 0u);

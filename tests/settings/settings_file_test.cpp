@@ -37,11 +37,12 @@ TEST(SettingsReaderTest, EdgeCasesFixture) {
   load_settings_file(fixture("edge_cases.settings").c_str(), false, &settings);
   std::string messages = testing::internal::GetCapturedStderr();
 
-  EXPECT_EQ(settings.window_origin, BPoint(300, 200));  // x from the bad line, y kept
+  EXPECT_EQ(settings.window_origin, BPoint(100, 200));  // a refused origin changes neither
   EXPECT_EQ(settings.resample, 2);
   EXPECT_EQ(settings.text_only, 1);
   EXPECT_FALSE(settings.dirty);
   EXPECT_EQ(messages,
+            "Illegal window origin in Orvent settings:  1e39,5\n\n"
             "Unknown Orvent setting: Resample\n"
             "Unknown Orvent setting: window_origin_x\n"
             "Strange Orvent settings line: =5\n\n"
@@ -51,7 +52,7 @@ TEST(SettingsReaderTest, EdgeCasesFixture) {
             "Illegal window origin in Orvent settings:  300 ,400\n\n"
             "Illegal anti-alias resample size in Orvent settings:  3\n\n"
             "Illegal anti-alias type in Orvent settings:  -1\n\n"
-            "Unknown Orvent setting: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n"
+            "Unknown Orvent setting: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n"
             "Illegal anti-alias resample size in Orvent settings:  99999999999999999999\n\n");
 }
 
@@ -64,8 +65,9 @@ TEST(SettingsReaderTest, EachLineTakesEffectAsItIsRead) {
   };
   const Case cases[] = {
       {"last valid line wins", "resample = 2\nresample = 4\n", 4, 0},
-      {"a later bad line sets 0", "resample = 2\nresample = 1\n", 0, 0},
-      {"a bad value is 0, not the start-up value", "text_only = 1\ntext_only = x\n", 4, 0},
+      {"a later bad line keeps the value before it", "resample = 2\nresample = 1\n", 2, 0},
+      {"a bad value keeps the start-up value", "resample = 7\ntext_only = x\n", 4, 0},
+      {"a bad text_only keeps the value before it", "text_only = 1\ntext_only = x\n", 4, 1},
       {"a last line without a line end", "text_only = 1", 4, 1},
       {"CR LF line ends", "resample = 2\r\ntext_only = 1\r\n", 2, 1},
       {"the leading integer of a decimal", "resample = 2.9\n", 2, 0},
@@ -77,6 +79,52 @@ TEST(SettingsReaderTest, EachLineTakesEffectAsItIsRead) {
     EPSSettings settings = read_text(c.text, &messages);
     EXPECT_EQ(settings.resample, c.resample);
     EXPECT_EQ(settings.text_only, c.textOnly);
+  }
+}
+
+// An origin is two finite numbers or nothing: a line that is not leaves the origin before it,
+// both coordinates, and is reported.
+TEST(SettingsReaderTest, AnOriginThatIsNotTwoFiniteNumbersKeepsTheOneBefore) {
+  const char* refused[] = {"nan,5",     "5,nan",    "NAN(12),5", "inf,5",   "-inf,5",
+                           "5,-infinity", "0x1p200,5", "5,-0x1p999", "1e39,5", "5,1e39",
+                           "300 ,400",  "7",        "7,",        ",7",      "x,y"};
+  for (const char* value : refused) {
+    SCOPED_TRACE(value);
+    std::string messages;
+    EPSSettings settings =
+        read_text(std::string("window_origin = 10,20\nwindow_origin = ") + value + "\n", &messages);
+    EXPECT_EQ(settings.window_origin, BPoint(10, 20));
+    EXPECT_EQ(messages,
+              std::string("Illegal window origin in Orvent settings:  ") + value + "\n\n");
+  }
+  std::string messages;
+  EPSSettings settings = read_text("window_origin = 0x10, -2.5e1\n", &messages);
+  EXPECT_EQ(messages, "");
+  EXPECT_EQ(settings.window_origin, BPoint(16, -25));
+}
+
+// A key is every byte up to its blanks or "=": one with a control byte in it is unknown, and
+// is shown whole with the byte escaped, not cut off where the byte stands.
+TEST(SettingsReaderTest, AKeyWithControlBytesIsUnknownAndShownWholeEscaped) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"bo\x1bgus = 1\n", "Unknown Orvent setting: bo\\x1bgus\n"},
+      {"resample\x1b[31m = 2\n", "Unknown Orvent setting: resample\\x1b[31m\n"},
+      {"resample\x7f=2\n", "Unknown Orvent setting: resample\\x7f\n"},
+      {"text_only\r = 1\n", "Unknown Orvent setting: text_only\\r\n"},
+      {"resample\x9b\x01\t= 2\n", "Unknown Orvent setting: resample\\x9b\\x01\n"},
+      {"resample-x = 2\n", "Unknown Orvent setting: resample-x\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::string messages;
+    EPSSettings settings = read_text(c.text, &messages);
+    EXPECT_EQ(messages, c.message);
+    EXPECT_EQ(settings.resample, 4);
+    EXPECT_EQ(settings.text_only, 0);
   }
 }
 

@@ -105,15 +105,16 @@ const Hostile kHostile[] = {
     {"a file of 64 KiB exactly is read", false, file_of_size(kLargestFile), nullptr, 2, "",
      {kName}, ""},
     {"escape sequences and a carriage return in a value", false,
-     "resample = \x1b[31m3\x1b[0m\r\n", nullptr, 0,
+     "resample = \x1b[31m3\x1b[0m\r\n", nullptr, 4,
      "Illegal anti-alias resample size in Orvent settings:  \\x1b[31m3\\x1b[0m\\r\n\n", {kName},
      ""},
     {"a title escape before a key", false, "\x1b]0;owned\x07resample = 2\n", nullptr, 4,
      "Strange Orvent settings line: \\x1b]0;owned\\x07resample = 2\n\n", {kName}, ""},
     {"control bytes after a key, a C1 byte and a tab in a value", false,
-     "bogus\x08\x08 = 1\nwindow_origin = 5\x9b\t,6\nresample\x7f = 2\n", nullptr, 2,
-     "Unknown Orvent setting: bogus\n"
-     "Illegal window origin in Orvent settings:  5\\x9b\\t,6\n\n",
+     "bogus\x08\x08 = 1\nwindow_origin = 5\x9b\t,6\nresample\x7f = 2\n", nullptr, 4,
+     "Unknown Orvent setting: bogus\\x08\\x08\n"
+     "Illegal window origin in Orvent settings:  5\\x9b\\t,6\n\n"
+     "Unknown Orvent setting: resample\\x7f\n",
      {kName}, ""},
     {"another user's file in the shared directory", true, "resample = 2\n", give_to_other_user,
      4, "Orvent settings file of another user, not read: {path}\n", {kName},

@@ -26,6 +26,25 @@ std::string env_or(const char* name, const char* fallback) {
   return value != nullptr && value[0] != '\0' ? value : fallback;
 }
 
+// This process's environment with the entries given in place of those of the same names.
+std::vector<std::string> merged_environment(const std::vector<std::string>& environment) {
+  std::vector<std::string> merged;
+  for (char** e = environ; *e != nullptr; e++) merged.push_back(*e);
+  for (const std::string& extra : environment) {
+    std::string name = extra.substr(0, extra.find('='));
+    std::erase_if(merged, [&](const std::string& s) { return s.rfind(name + "=", 0) == 0; });
+    merged.push_back(extra);
+  }
+  return merged;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 }  // namespace
 
 std::string build_dir() { return env_or("ORVENT_BUILD_DIR", "build"); }
@@ -95,19 +114,8 @@ ProgramResult run_program(const std::vector<std::string>& argv,
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
 
-  std::vector<std::string> env_strings;
-  for (char** e = environ; *e != nullptr; e++) env_strings.push_back(*e);
-  for (const std::string& extra : environment) {
-    std::string name = extra.substr(0, extra.find('='));
-    std::erase_if(env_strings, [&](const std::string& s) { return s.rfind(name + "=", 0) == 0; });
-    env_strings.push_back(extra);
-  }
-  std::vector<char*> envp, args;
-  for (std::string& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argv_copy = argv;
-  for (std::string& s : argv_copy) args.push_back(s.data());
-  args.push_back(nullptr);
+  std::vector<std::string> env_strings = merged_environment(environment), argv_copy = argv;
+  std::vector<char*> envp = pointers_to(env_strings), args = pointers_to(argv_copy);
 
   pid_t pid;
   int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
@@ -146,6 +154,29 @@ ProgramResult run_program(const std::vector<std::string>& argv,
   int status;
   if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
   return result;
+}
+
+pid_t start_program(const std::vector<std::string>& argv,
+                    const std::vector<std::string>& environment, const std::string& out,
+                    const std::string& err) {
+  std::vector<std::string> arguments = argv, variables = merged_environment(environment);
+  std::vector<char*> argp = pointers_to(arguments), envp = pointers_to(variables);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // Test programs ignore SIGPIPE; a shell's child does not.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t all;
+  sigfillset(&all);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argp[0], &actions, &attributes, argp.data(), envp.data()) != 0) pid = -1;
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
 }
 
 }  // namespace orvent_test

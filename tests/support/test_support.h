@@ -2,6 +2,8 @@
 #ifndef ORVENT_TESTS_TEST_SUPPORT_H
 #define ORVENT_TESTS_TEST_SUPPORT_H
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -51,6 +53,13 @@ struct ProgramResult {
 ProgramResult run_program(const std::vector<std::string>& argv,
                           const std::vector<std::string>& environment = {},
                           const std::string& input = "");
+
+// Starts a program as a shell would, every signal at its default, with extra "NAME=value"
+// environment entries and its standard output and error written to the files named; its
+// process id, or -1. The caller waits for it.
+pid_t start_program(const std::vector<std::string>& argv,
+                    const std::vector<std::string>& environment = {},
+                    const std::string& out = "/dev/null", const std::string& err = "/dev/null");
 
 }  // namespace orvent_test
 

@@ -3,7 +3,6 @@
 // one document at a time in a process) and each worker's add-on stays warm from one file to
 // the next. The batch hands out the queue a file at a time; a worker that dies costs only the
 // file it was on, and a new worker takes the rest.
-#include <dirent.h>
 #include <errno.h>
 #include <poll.h>
 #include <sched.h>
@@ -25,8 +24,8 @@
 #include "batch_report.h"
 #include "child_process.h"
 #include "conversion.h"
-#include "output_file.h"
 #include "status_report.h"
+#include "temporary_names.h"
 #include "worker_protocol.h"
 
 namespace {
@@ -85,17 +84,6 @@ std::string exit_text(int waitStatus) {
            std::to_string(WTERMSIG(waitStatus)) + " (" + strsignal(WTERMSIG(waitStatus)) + ")";
   return "the conversion ended with exit status " +
          std::to_string(WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1);
-}
-
-// A worker killed before it could clean up leaves its new file in the directory.
-void remove_files_of(pid_t worker, const char* directory) {
-  std::string prefix = temporary_prefix(worker);
-  DIR* listing = opendir(directory);
-  if (listing == nullptr) return;
-  while (dirent* entry = readdir(listing))
-    if (strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
-      unlinkat(dirfd(listing), entry->d_name, 0);
-  closedir(listing);
 }
 
 int64 now_in_milliseconds() {
@@ -298,7 +286,8 @@ class BatchRun {
   void Ended(Worker* worker) {
     worker->process.ReadOutput();
     int waitStatus = worker->process.WaitStatus();
-    if (WIFSIGNALED(waitStatus)) remove_files_of(worker->process.Id(), fOptions.outputDirectory);
+    if (WIFSIGNALED(waitStatus))
+      remove_temporaries_of(worker->process.Id(), fOptions.outputDirectory);
     if (worker->job == nullptr) return;
     fReport.Failed(worker->job->input, worker->process.TakeOutput(), exit_text(waitStatus));
     worker->job = nullptr;
@@ -324,14 +313,14 @@ class BatchRun {
         worker.process.ReadOutput();
         if (!worker.process.Exited()) return false;
         if (WIFSIGNALED(worker.process.WaitStatus()))
-          remove_files_of(worker.process.Id(), fOptions.outputDirectory);
+          remove_temporaries_of(worker.process.Id(), fOptions.outputDirectory);
         return true;
       });
     }
     std::vector<pid_t> killed;
     for (Worker& worker : fWorkers) killed.push_back(worker.process.Id());
     fWorkers.clear();  // each killed and waited for as it goes
-    for (pid_t pid : killed) remove_files_of(pid, fOptions.outputDirectory);
+    for (pid_t pid : killed) remove_temporaries_of(pid, fOptions.outputDirectory);
   }
 
   int Stop() {

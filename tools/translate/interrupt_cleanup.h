@@ -1,7 +1,8 @@
-// The new file that OUT will become is removed when translate is stopped by any signal it can
-// catch whose default is to end the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, the
-// faults, the real-time signals...), so that stopping a conversion leaves nothing behind; the
-// process then ends by the same signal, as it would have.
+// The name of the new file that OUT will become (a named new file's, or the hidden name an
+// unnamed one has between its link and its rename over OUT) is removed when translate is
+// stopped by any signal it can catch whose default is to end the process (SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT, SIGPIPE, the faults, the real-time signals...), so that stopping a
+// conversion leaves nothing behind; the process then ends by the same signal, as it would have.
 #ifndef ORVENT_TOOLS_TRANSLATE_INTERRUPT_CLEANUP_H
 #define ORVENT_TOOLS_TRANSLATE_INTERRUPT_CLEANUP_H
 

@@ -3,22 +3,18 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/random.h>
 #include <unistd.h>
 
 #include "interrupt_cleanup.h"
 #include "standard_stream.h"
+#include "temporary_names.h"
 
 namespace {
 
-// The new file is hidden and its name short, so it fits whatever OUT's name is; it carries
-// the writer's process id, so a batch can remove what a crashed worker left.
-constexpr char kTemporaryPrefix[] = ".translate-";
-constexpr char kNameCharacters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-constexpr size_t kRandomCharacters = 10;
 constexpr int kCreateAttempts = 100;
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, as any new file is
 constexpr mode_t kPermissionBits = 0777;
+constexpr char kDescriptorPath[] = "/proc/self/fd/";
 
 status_t last_error() { return status_from_errno(errno); }
 
@@ -29,25 +25,46 @@ std::string directory_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string random_leaf() {
-  uint8 bytes[kRandomCharacters];
-  if (getrandom(bytes, sizeof(bytes), 0) != (ssize_t)sizeof(bytes)) {
-    for (size_t i = 0; i < kRandomCharacters; i++) bytes[i] = (uint8)(rand() >> 7);
-  }
-  std::string leaf = temporary_prefix(getpid());
-  for (uint8 byte : bytes) leaf += kNameCharacters[byte % (sizeof(kNameCharacters) - 1)];
-  return leaf;
-}
-
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-}  // namespace
+std::string descriptor_path(int fd) { return kDescriptorPath + std::to_string(fd); }
 
-std::string temporary_prefix(pid_t writer) {
-  return kTemporaryPrefix + std::to_string(writer) + "-";
+// What killed writers left beside OUT goes before anything new is put there: once for each
+// directory a process writes into (a batch's worker, --all-pages), since it reads the whole
+// directory.
+void remove_stale_temporaries_once(const std::string& directory) {
+  static std::string swept;
+  if (directory == swept) return;
+  remove_stale_temporaries(directory.c_str());
+  swept = directory;
 }
+
+// Whether the unnamed file can be given a name: through /proc, which a chroot or a sandbox
+// may lack.
+bool can_be_linked(int fd) {
+  struct stat direct, linked;
+  return fstat(fd, &direct) == 0 && stat(descriptor_path(fd).c_str(), &linked) == 0 &&
+         same_file(direct, linked);
+}
+
+// A new file without a name in `directory`, so that a writer killed at any moment, by SIGKILL
+// too, leaves nothing; -1 with EOPNOTSUPP where the file system has no O_TMPFILE (a kernel
+// without it opens the directory, and says EISDIR) or the file could not be named later.
+int open_unnamed(const std::string& directory, mode_t mode) {
+  int fd = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (fd < 0) {
+    if (errno == EISDIR) errno = EOPNOTSUPP;
+    return -1;
+  }
+  if (can_be_linked(fd)) return fd;
+  close(fd);
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+}  // namespace
 
 OutputFile::~OutputFile() { Discard(); }
 
@@ -86,11 +103,18 @@ status_t OutputFile::CheckTarget(int inputDescriptor) {
 
 status_t OutputFile::CreateTemporary() {
   std::string directory = directory_of(fPath);
+  remove_stale_temporaries_once(directory);
   // Never wider than the file it replaces while it is being written.
   mode_t mode = fReplacing ? (fOld.st_mode & kPermissionBits) : kNewFileMode;
+  int fd = open_unnamed(directory, mode);
+  if (fd >= 0) {
+    fUnnamed = true;
+    return Adopt(fd);
+  }
+  if (errno != EOPNOTSUPP) return last_error();
   for (int attempt = 0; attempt < kCreateAttempts; attempt++) {
-    std::string candidate = directory + "/" + random_leaf();
-    int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    std::string candidate = directory + "/" + new_temporary_leaf();
+    fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
       fTemporary = candidate;
       remove_on_interrupt(fTemporary.c_str());
@@ -99,6 +123,39 @@ status_t OutputFile::CreateTemporary() {
     if (errno != EEXIST) return last_error();
   }
   return B_FILE_EXISTS;
+}
+
+// A new OUT is the unnamed file linked at OUT's name: it has no other name, ever. One that
+// replaces an OUT (or that finds an OUT made meanwhile) is linked at a hidden name of its own
+// and renamed over OUT right after, since a link cannot replace; a signal that can be caught
+// removes that name, and after SIGKILL the next run in the directory does.
+status_t OutputFile::LinkUnnamed() {
+  std::string self = descriptor_path(fFd);
+  if (!fReplacing) {
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, fPath.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      fLinkedAsOut = true;
+      return B_OK;
+    }
+    if (errno != EEXIST) return last_error();
+  }
+  std::string directory = directory_of(fPath);
+  for (int attempt = 0; attempt < kCreateAttempts; attempt++) {
+    std::string candidate = directory + "/" + new_temporary_leaf();
+    remove_on_interrupt(candidate.c_str());
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      fTemporary = candidate;
+      return B_OK;
+    }
+    forget_on_interrupt();
+    if (errno != EEXIST) return last_error();
+  }
+  return B_FILE_EXISTS;
+}
+
+// OUT as linked from the unnamed file goes again where its close failed, if it is still ours.
+void OutputFile::UnlinkOut(const struct stat& written) {
+  struct stat now;
+  if (lstat(fPath.c_str(), &now) == 0 && same_file(now, written)) unlink(fPath.c_str());
 }
 
 status_t OutputFile::OpenDevice() {
@@ -164,7 +221,11 @@ status_t OutputFile::Commit() {
   status_t status = fBuffer->Flush();
   if (status == B_OK) status = fLatch->FirstError();
   if (status == B_OK) KeepOldOwnerAndMode();
+  struct stat written = {};
+  if (status == B_OK && fUnnamed && fstat(fFd, &written) != 0) status = last_error();
+  if (status == B_OK && fUnnamed) status = LinkUnnamed();
   if (status_t closed = CloseFile(); status == B_OK) status = closed;
+  if (status != B_OK && fLinkedAsOut) UnlinkOut(written);
   if (status == B_OK && !fTemporary.empty() && rename(fTemporary.c_str(), fPath.c_str()) != 0)
     status = last_error();
   if (status != B_OK) {
@@ -176,6 +237,7 @@ status_t OutputFile::Commit() {
   return B_OK;
 }
 
+// An unnamed file goes with its descriptor.
 void OutputFile::Discard() {
   CloseFile();
   if (!fTemporary.empty()) unlink(fTemporary.c_str());

@@ -1,7 +1,9 @@
 // OUT as the translator writes it: a new file beside OUT, buffered, that takes OUT's name
 // only once everything in it was written; until then an OUT that was there stays as it was.
-// Standard output ("-") and whatever else is not a regular file (a device such as /dev/null,
-// a FIFO) is written directly instead, front to back.
+// The new file has no name while it is written (O_TMPFILE), so that a translate killed at any
+// moment leaves nothing; where the file system cannot do that, it has a hidden name
+// (temporary_names.h). Standard output ("-") and whatever else is not a regular file (a
+// device such as /dev/null, a FIFO) is written directly instead, front to back.
 #ifndef ORVENT_TOOLS_TRANSLATE_OUTPUT_FILE_H
 #define ORVENT_TOOLS_TRANSLATE_OUTPUT_FILE_H
 
@@ -14,9 +16,6 @@
 
 #include "sequential_stream.h"
 #include "write_latch.h"
-
-// How the new files of the process `writer` begin, in whatever directory.
-std::string temporary_prefix(pid_t writer);
 
 class OutputFile {
  public:
@@ -45,6 +44,8 @@ class OutputFile {
   status_t Refuse(status_t status, const char* refusal);
   status_t CheckTarget(int inputDescriptor);
   status_t CreateTemporary();
+  status_t LinkUnnamed();
+  void UnlinkOut(const struct stat& written);
   status_t OpenDevice();
   status_t OpenStandardOutput();
   status_t Adopt(int fd);
@@ -52,7 +53,9 @@ class OutputFile {
   void KeepOldOwnerAndMode();
 
   std::string fPath;
-  std::string fTemporary;   // the new file's name; empty when writing directly
+  std::string fTemporary;   // the new file's hidden name; empty while it has none
+  bool fUnnamed = false;    // the new file was made without a name
+  bool fLinkedAsOut = false;  // the unnamed file was linked at OUT's name
   bool fReplacing = false;  // OUT exists and fOld describes it
   bool fDirect = false;     // not a regular file: written in place, front to back
   struct stat fOld = {};
