@@ -3,10 +3,6 @@
 #ifndef ORVENT_GSDLL_LIMITS_H
 #define ORVENT_GSDLL_LIMITS_H
 
-#include <math.h>
-#include <stdio.h>
-#include <stdlib.h>
-
 namespace gsdll {
 
 struct Limit {
@@ -31,28 +27,7 @@ inline constexpr double kLongestSide = 0xFFFF;
 // The limit's value: its variable when that holds a positive number no larger than the
 // largest, else the default, after a one-line warning (once per limit and process) for a
 // value that is set but not usable.
-inline double limit_value(const Limit& limit) {
-  const char* text = getenv(limit.variable);
-  if (text == nullptr || text[0] == '\0') return limit.byDefault;
-  char* end;
-  double value = strtod(text, &end);
-  if (*end == '\0' && isfinite(value) && value > 0 && value <= limit.largest) return value;
-  static const Limit* warned[4] = {};
-  bool told = false;
-  for (const Limit*& slot : warned) {
-    if (slot == &limit) told = true;
-    if (slot == nullptr && !told) {
-      slot = &limit;
-      // A value holding bytes a terminal would act on is not shown.
-      bool printable = true;
-      for (const char* c = text; *c != '\0'; c++) printable = printable && *c >= ' ' && *c <= '~';
-      fprintf(stderr, "Orvent: %s=%s is not a positive number of %s; the limit stays %g\n",
-              limit.variable, printable ? text : "(unprintable)", limit.unit, limit.byDefault);
-      break;
-    }
-  }
-  return limit.byDefault;
-}
+double limit_value(const Limit& limit);
 
 // Whether a picture of this size may be made: the renderer asks before a box is rendered, and
 // the worker before its device takes memory for a page.
