@@ -11,9 +11,9 @@
 #include <new>
 
 #include "export/pixel_rows.h"
-#include "translator/bitmap_header.h"
-#include "translator/identity.h"
-#include "translator/stream_write.h"
+#include "formats/bitmap_header.h"
+#include "formats/identity.h"
+#include "formats/stream_write.h"
 
 namespace {
 

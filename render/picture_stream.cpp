@@ -7,10 +7,10 @@
 
 #include <Bitmap.h>
 
+#include "formats/bitmap_header.h"
 #include "render/canvas.h"
 #include "render/conversion_message.h"
 #include "render/gs_binding.h"
-#include "translator/bitmap_header.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 
 #include <FindDirectory.h>
 
+#include "formats/identity.h"
 #include "settings/settings_reader.h"
-#include "translator/identity.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <string.h>
 
 #include "export/write_eps.h"
+#include "formats/identity.h"
+#include "formats/recognition.h"
+#include "formats/stream_write.h"
 #include "render/gs_binding.h"
 #include "render/read_eps.h"
 #include "render/render_request.h"
-#include "translator/identity.h"
-#include "translator/recognition.h"
-#include "translator/stream_write.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "formats/identity.h"
 #include "render/gs_binding.h"
 #include "settings/settings_store.h"
-#include "translator/identity.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <Messenger.h>
 #include <PopUpMenu.h>
 
+#include "formats/identity.h"
 #include "render/gs_binding.h"
 #include "render/lib_cap.h"
 #include "settings/settings_store.h"
-#include "translator/identity.h"
 
 namespace {
 

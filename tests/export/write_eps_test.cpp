@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "export/write_eps.h"
+#include "formats/identity.h"
 #include "support/bitmap_stream.h"
 #include "support/expected_identity.h"
 #include "support/failing_stream.h"
 #include "support/recording_stream.h"
 #include "support/test_support.h"
-#include "translator/identity.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/bitmap_header.h"
 #include "support/bitmap_stream.h"
-#include "translator/bitmap_header.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/identity.h"
 #include "render/gs_binding.h"
 #include "support/expected_identity.h"
 #include "support/test_support.h"
 #include "tests/fakes/fake_gsdll.h"
 #include "translator/entry_points.h"
-#include "translator/identity.h"
 
 namespace {
 

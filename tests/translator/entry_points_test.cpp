@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/identity.h"
 #include "render/gs_binding.h"
 #include "support/bitmap_stream.h"
 #include "support/expected_identity.h"
@@ -12,7 +13,6 @@
 #include "support/recording_stream.h"
 #include "support/test_support.h"
 #include "translator/entry_points.h"
-#include "translator/identity.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "translator/identity.h"
+#include "formats/identity.h"
 
 constexpr FormatRow kFormatRows[FORMAT_KIND_COUNT] = {
     {EPS_FORMAT, B_TRANSLATOR_BITMAP, 0.6f, 0.6f, "application/postscript",

@@ -1,6 +1,6 @@
 // What kind of data a source holds, told from its first four bytes.
-#ifndef ORVENT_TRANSLATOR_RECOGNITION_H
-#define ORVENT_TRANSLATOR_RECOGNITION_H
+#ifndef ORVENT_FORMATS_RECOGNITION_H
+#define ORVENT_FORMATS_RECOGNITION_H
 
 #include <DataIO.h>
 

@@ -1,4 +1,4 @@
-#include "translator/stream_write.h"
+#include "formats/stream_write.h"
 
 status_t write_exactly(BDataIO* destination, const void* buffer, size_t size) {
   ssize_t written = destination->Write(buffer, size);

@@ -1,4 +1,4 @@
-#include "translator/bitmap_header.h"
+#include "formats/bitmap_header.h"
 
 #include <ByteOrder.h>
 

@@ -1,4 +1,4 @@
-#include "translator/recognition.h"
+#include "formats/recognition.h"
 
 #include <string.h>
 

@@ -1,6 +1,6 @@
 // The add-on's identity data and format tables, exported to hosts.
-#ifndef ORVENT_TRANSLATOR_IDENTITY_H
-#define ORVENT_TRANSLATOR_IDENTITY_H
+#ifndef ORVENT_FORMATS_IDENTITY_H
+#define ORVENT_FORMATS_IDENTITY_H
 
 #include <TranslationDefs.h>
 #include <TranslatorFormats.h>

@@ -1,6 +1,6 @@
 // The bitmap stream header's byte order: big-endian on the stream, host order in memory.
-#ifndef ORVENT_TRANSLATOR_BITMAP_HEADER_H
-#define ORVENT_TRANSLATOR_BITMAP_HEADER_H
+#ifndef ORVENT_FORMATS_BITMAP_HEADER_H
+#define ORVENT_FORMATS_BITMAP_HEADER_H
 
 #include <TranslatorFormats.h>
 

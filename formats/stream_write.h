@@ -1,6 +1,6 @@
 // Writing to a destination stream so that a failed write is never taken for a finished one.
-#ifndef ORVENT_TRANSLATOR_STREAM_WRITE_H
-#define ORVENT_TRANSLATOR_STREAM_WRITE_H
+#ifndef ORVENT_FORMATS_STREAM_WRITE_H
+#define ORVENT_FORMATS_STREAM_WRITE_H
 
 #include <DataIO.h>
 
