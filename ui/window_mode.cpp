@@ -8,7 +8,6 @@
 #include <View.h>
 
 #include "settings/settings_store.h"
-#include "translator/entry_points.h"
 #include "ui/eps_window.h"
 
 namespace {
@@ -57,7 +56,7 @@ BPoint choose_window_origin(BPoint stored, BRect screenFrame, BPoint pointer, BR
   return centred;
 }
 
-int run_settings_window() {
+int run_settings_window(translator_make_config_func makeConfig) {
   status_t status;
   BApplication* application = new BApplication(kSignature, &status);
   // Nothing is touched without a display, so the settings file stays as it was.
@@ -68,7 +67,7 @@ int run_settings_window() {
   }
   BView* view = nullptr;
   BRect extent = kPresetExtent;
-  if (MakeConfig(nullptr, &view, &extent) != B_OK) {
+  if (makeConfig(nullptr, &view, &extent) != B_OK) {
     show_failure_alert();
     delete application;
     return kStatusNoView;
