@@ -1,0 +1,2 @@
+// Planted: the lower folder includes the higher one, which it does not link.
+#include "high/high.h"

@@ -1,0 +1,2 @@
+// The higher folder includes the lower one, which it links.
+#include "low/low.h"

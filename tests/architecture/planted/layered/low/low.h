@@ -1,0 +1,2 @@
+// The lower folder: includes nothing of the system.
+int low();

@@ -1,0 +1,2 @@
+// Planted: a header named beside the file, not from the root, as no unit offers it.
+#include "low.h"

@@ -1,0 +1,2 @@
+// Planted: links the lower folder and includes nothing of it.
+int high();
