@@ -29,7 +29,8 @@ const char translatorName[] = "Orvent";
 const char translatorInfo[] =
     "Orvent: PostScript, EPS and PDF into bitmaps through Ghostscript, bitmaps into EPS. "
     "By " ORVENT_MAKER ", " ORVENT_ADDRESS;
-const int32 translatorVersion = 31;
+// The project's version in CMakeLists.txt, MAJOR * 100 + MINOR: 31 for 0.31.
+const int32 translatorVersion = ORVENT_TRANSLATOR_VERSION;
 
 static_assert(FORMAT_KIND_COUNT == 2, "both tables list every kind, then the zero row");
 constinit const translation_format inputFormats[FORMAT_KIND_COUNT + 1] = {

@@ -1,6 +1,7 @@
-// The manual pages, there in man/, rendered by man without a warning where man is installed
-// and naming every option that the programs' own usage texts name; the targets the main job's
-// script builds; and one spelling for the includes of the host's readers and writers.
+// The manual pages, made into build/man/, rendered by man without a warning where man is
+// installed, naming every option that the programs' own usage texts name and the version they
+// print; the targets the main job's script builds; and one spelling for the includes of the
+// host's readers and writers.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,7 +17,7 @@ namespace {
 using host_test::contains;
 
 std::string man_page(const std::string& leaf) {
-  return orvent_test::source_dir() + "/man/" + leaf;
+  return orvent_test::build_dir() + "/man/" + leaf;
 }
 
 bool man_is_installed() { return access("/usr/bin/man", X_OK) == 0; }
@@ -56,6 +57,32 @@ TEST(HostManualTest, EachPageRendersAndNamesEveryOption) {
       EXPECT_TRUE(contains(result.out, mention)) << mention << " is not in\n" << result.out;
   }
   if (!man_is_installed()) GTEST_SKIP() << "man is not installed: the pages were not rendered";
+}
+
+// The pages show the version as the programs print it: the manual's, translate's and the
+// add-on's all come from the project's version.
+TEST(HostManualTest, EachPageShowsTheVersionTheProgramsPrint) {
+  orvent_test::ProgramResult versions = host_test::run_translate({"-V"});
+  ASSERT_EQ(versions.status, 0) << versions.err;
+  std::vector<std::string> said = host_test::lines_of(versions.out);
+  ASSERT_EQ(said.size(), 2u) << versions.out;
+  const std::string addOn = said[1].substr(0, said[1].find(" ("));  // "Orvent 0.31"
+  orvent_test::ProgramResult printed =
+      orvent_test::run_program({orvent_test::build_dir() + "/Orvent", "-v"});
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  ASSERT_TRUE(host_test::ends_with(printed.out, "\n")) << printed.out;
+
+  const std::string translatePage = orvent_test::read_file(man_page("translate.1"));
+  EXPECT_TRUE(host_test::starts_with(translatePage, ".TH TRANSLATE 1 \"2026\" \"" + addOn + "\""))
+      << translatePage.substr(0, translatePage.find('\n'));
+  EXPECT_TRUE(contains(translatePage, "\n" + said[0] + "\n" + addOn + " (/usr/bin/Orvent)\n"))
+      << versions.out;
+  const std::string orventPage = orvent_test::read_file(man_page("Orvent.1"));
+  EXPECT_TRUE(host_test::starts_with(orventPage, ".TH ORVENT 1 \"2026\" \"" + addOn + "\""))
+      << orventPage.substr(0, orventPage.find('\n'));
+  EXPECT_TRUE(contains(orventPage, "\n.BR \"" + printed.out.substr(0, printed.out.size() - 1) +
+                                       "\" .\n"))
+      << printed.out;
 }
 
 // The window mode's status without a display, as the page gives it and as the program ends.
