@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   std::string eps(static_cast<const char*>(destination.Buffer()), destination.BufferLength());
   Layout layout = layout_of(data, size);
   const std::string image = "RorodIzev image\n";
-  const std::string trailer = "\nshowpage\n%%EOF\n";
+  const std::string trailer = ">\nshowpage\n%%EOF\n";
   if (!layout.usable) {
     FUZZ_CHECK(status == B_ERROR);
     FUZZ_CHECK(eps.empty());

@@ -10,7 +10,10 @@ constexpr char kDocumentIndexField[] = "/documentIndex";
 constexpr char kDocumentCountField[] = "/documentCount";
 // BRect: the picture is scaled to fit it, keeping its aspect.
 constexpr char kBitsRectField[] = "bits/Rect";
-// float: dots per inch; absent means 72.
+// float: dots per inch; absent means 72. For a picture written as EPS, the picture's own.
 constexpr char kBitsResolutionField[] = "bits/resolution";
+// int32: the EPS form, 2 or 3 for the compact form of that language level, 0 for EPSF-2.0 in
+// ASCIIHex; absent means the form the add-on's settings name.
+constexpr char kEpsLevelField[] = "eps/languageLevel";
 
 #endif

@@ -17,6 +17,7 @@ void fill_extension(const Options& options, int32 page, BMessage* extension) {
   if (options.width > 0)
     extension->AddRect(kBitsRectField, BRect(0, 0, (float)options.width - 1, (float)options.height - 1));
   if (options.resolution > 0) extension->AddFloat(kBitsResolutionField, options.resolution);
+  if (options.epsLevel > 0) extension->AddInt32(kEpsLevelField, options.epsLevel);
 }
 
 void ask_points(BMessage* extension) { extension->AddFloat(kBitsResolutionField, kPointsPerInch); }

@@ -1,0 +1,25 @@
+// The picture's place on the page in points: the bounding box the DSC comments give, and the
+// scale that puts one pixel on 72 / dpi points (one point where no resolution is given).
+#ifndef ORVENT_EXPORT_EPS_BOX_H
+#define ORVENT_EXPORT_EPS_BOX_H
+
+#include <SupportDefs.h>
+
+#include "export/eps_output.h"
+
+struct EpsBox {
+  double width = 0;   // points
+  double height = 0;
+  bool scaled = false;  // the pixels are not points
+};
+
+EpsBox eps_box(int32 width, int32 height, double pointsPerPixel);
+
+// "%%BoundingBox:" in whole points that hold the picture, and where the pixels are not points
+// "%%HiResBoundingBox:" with the exact size.
+void write_box_comments(const EpsBox& box, EpsOutput* output);
+
+// The numbers of the scale and the box, as short as they stay exact to nine digits.
+void write_number(double value, EpsOutput* output);
+
+#endif
