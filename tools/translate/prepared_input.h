@@ -1,14 +1,14 @@
 // IN as the add-on is given it: the file itself, or, for the kinds the host reads by itself,
-// a PNG or PPM picture as a bitmap stream, and an EPS file with a DOS header as its
-// PostScript section alone. A PDF document goes to the add-on as it is, but is told apart,
-// since it cannot stand for EPS.
+// a PNG or netpbm picture as a bitmap stream made a row at a time while the add-on reads it,
+// and an EPS file with a DOS header as its PostScript section alone. A PDF document goes to
+// the add-on as it is, but is told apart, since it cannot stand for EPS.
 #ifndef ORVENT_TOOLS_TRANSLATE_PREPARED_INPUT_H
 #define ORVENT_TOOLS_TRANSLATE_PREPARED_INPUT_H
 
 #include <memory>
 
 #include "input_file.h"
-#include "io/bitmap_image.h"
+#include "io/decoded_stream.h"
 #include "io/read_problem.h"
 #include "io/section_stream.h"
 
@@ -22,6 +22,10 @@ class PreparedInput {
   BPositionIO* Stream() { return fStream; }
   int Descriptor() const { return fFile.Descriptor(); }
   InputKind Kind() const { return fKind; }
+  // A picture's resolution in dots per inch, where its file tells one (a PNG's pHYs); else 0.
+  float PictureResolution() const;
+  // Why reading the picture failed while the add-on read it, where it did.
+  const ReadProblem* PictureProblem() const;
 
  private:
   InputKind Sniff();
@@ -30,8 +34,7 @@ class PreparedInput {
   InputFile fFile;
   InputKind fKind = InputKind::kAsIs;
   BPositionIO* fStream = nullptr;
-  BitmapImage fImage;
-  std::unique_ptr<BMemoryIO> fDecoded;
+  std::unique_ptr<DecodedStream> fDecoded;
   std::unique_ptr<SectionStream> fSection;
 };
 

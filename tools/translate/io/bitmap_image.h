@@ -5,6 +5,7 @@
 
 #include <SupportDefs.h>
 
+#include "io/picture_rows.h"
 #include "io/read_problem.h"
 
 // Sides and areas beyond these are refused before anything is allocated: a side stays exact
@@ -24,6 +25,9 @@ inline uint8 over_white(uint8 value, uint8 alpha) {
 
 // False, with the problem recorded, for a size no reader accepts: nothing, or too large.
 bool check_picture_size(const char* format, uint64 width, uint64 height, ReadProblem* problem);
+
+// The 32-byte big-endian header of an opaque width x height B_RGB32 stream without padding.
+void write_stream_header(uint8* to, uint32 width, uint32 height);
 
 class BitmapImage {
  public:
@@ -48,5 +52,10 @@ class BitmapImage {
   uint32 fWidth = 0;
   uint32 fHeight = 0;
 };
+
+
+// The whole picture of a file, opened and read row by row into memory: what the fuzz targets
+// check the readers by.
+status_t read_whole_picture(PictureRows* rows, BitmapImage* image, ReadProblem* problem);
 
 #endif
