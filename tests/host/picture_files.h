@@ -18,6 +18,7 @@ struct PngLayout {
   std::string rows;
   std::string palette;       // red, green, blue for each entry, for colour type 3
   std::string transparency;  // a tRNS chunk's contents, if any
+  unsigned pixelsPerMetre = 0;  // a pHYs chunk of this across and down, if not 0
 };
 std::string png_file(const PngLayout& layout);
 
@@ -25,6 +26,9 @@ std::string png_file(const PngLayout& layout);
 // an IHDR chunk with these fields, one IDAT chunk holding `data` as it is, and IEND.
 std::string handmade_png(unsigned width, unsigned height, int depth, int colorType,
                          const std::string& data);
+
+// The contents of the first chunk of this type ("pHYs", "sRGB"), or "" (and `found` false).
+std::string png_chunk(const std::string& file, const char* type, bool* found = nullptr);
 
 // What libpng makes of a PNG file: red, green, blue, alpha for each pixel.
 struct DecodedPng {

@@ -235,7 +235,7 @@ TEST(HostPictureInputTest, AFileThatOnlyLooksLikeAPictureIsHandedOnAsItIs) {
     write_file(dir.file("in"), content);
     orvent_test::ProgramResult result = run_translate({"-t", "bits", dir.file("in"), dir.file("out")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "translate: " + dir.file("in") + ": " + host_test::kNoTranslator + "\n");
+    EXPECT_EQ(result.err, "translate: " + dir.file("in") + ": " + host_test::kUnknownKind + "\n");
   }
 }
 

@@ -20,6 +20,11 @@ void fill_extension(const Options& options, int32 page, BMessage* extension) {
   if (options.epsLevel > 0) extension->AddInt32(kEpsLevelField, options.epsLevel);
 }
 
+void tell_picture_resolution(const Options& options, float resolution, BMessage* extension) {
+  if (options.resolution <= 0 && resolution > 0)
+    extension->AddFloat(kBitsResolutionField, resolution);
+}
+
 void ask_points(BMessage* extension) { extension->AddFloat(kBitsResolutionField, kPointsPerInch); }
 
 int32 told_page_count(const BMessage& extension) {

@@ -11,6 +11,9 @@ void ask_page(int32 page, BMessage* extension);
 // The page, and the size to fit and the resolution where the options give them.
 void fill_extension(const Options& options, int32 page, BMessage* extension);
 
+// A picture's own resolution, where the options give none.
+void tell_picture_resolution(const Options& options, float resolution, BMessage* extension);
+
 // The resolution at which a page's pixels are its points.
 void ask_points(BMessage* extension);
 

@@ -12,6 +12,8 @@ namespace {
 constexpr size_t kSniffedBytes = 8;
 // How the add-on tells a PDF document from PostScript.
 constexpr char kPdfMagic[] = "%PDF";
+constexpr char kBitmapMagic[] = "bits";  // B_TRANSLATOR_BITMAP, big-endian
+constexpr char kPostScriptMagic[] = "%!";
 
 }  // namespace
 
@@ -31,6 +33,11 @@ InputKind PreparedInput::Sniff() {
   if (is_dos_eps_magic(head, size)) return InputKind::kDosEps;
   if (size >= sizeof(kPdfMagic) - 1 && memcmp(head, kPdfMagic, sizeof(kPdfMagic) - 1) == 0)
     return InputKind::kPdf;
+  if (size >= sizeof(kBitmapMagic) - 1 && memcmp(head, kBitmapMagic, sizeof(kBitmapMagic) - 1) == 0)
+    return InputKind::kBitmap;
+  if (size >= sizeof(kPostScriptMagic) - 1 &&
+      memcmp(head, kPostScriptMagic, sizeof(kPostScriptMagic) - 1) == 0)
+    return InputKind::kPostScript;
   return InputKind::kAsIs;
 }
 
@@ -38,6 +45,8 @@ status_t PreparedInput::Decode(ReadProblem* problem) {
   std::unique_ptr<PictureRows> rows;
   switch (fKind) {
     case InputKind::kAsIs:
+    case InputKind::kPostScript:
+    case InputKind::kBitmap:
     case InputKind::kPdf: return B_OK;
     case InputKind::kPng: rows = png_rows(fFile.Stream()); break;
     case InputKind::kPpm: rows = ppm_rows(fFile.Stream()); break;

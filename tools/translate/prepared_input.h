@@ -12,7 +12,9 @@
 #include "io/read_problem.h"
 #include "io/section_stream.h"
 
-enum class InputKind { kAsIs, kPdf, kPng, kPpm, kDosEps };
+// kAsIs: none the host or the add-on knows by its first bytes; kPostScript and kBitmap (a
+// bitmap stream, which tells no resolution) go to the add-on as they are.
+enum class InputKind { kAsIs, kPostScript, kBitmap, kPdf, kPng, kPpm, kDosEps };
 
 class PreparedInput {
  public:
