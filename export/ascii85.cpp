@@ -1,5 +1,7 @@
 #include "export/ascii85.h"
 
+#include <string.h>
+
 #include <new>
 
 namespace {
@@ -46,7 +48,14 @@ void Ascii85Writer::PutGroup(uint32 group, size_t characters) {
       digits[i] = (char)(kFirstDigit + group % 85);
       group /= 85;
     }
-    for (size_t i = 0; i < characters; i++) PutCharacter(digits[i]);
+    // Most groups fall inside a line and begin no line: they go in as they are.
+    if (fColumn > 0 && fColumn + characters <= kLineLength) {
+      memcpy(&fText[fTextLength], digits, 5);
+      fTextLength += characters;
+      fColumn += characters;
+    } else {
+      for (size_t i = 0; i < characters; i++) PutCharacter(digits[i]);
+    }
   }
   if (fTextLength >= kTextSize) Flush();
 }

@@ -139,7 +139,8 @@ status_t write_samples(BPositionIO* source, const PictureGeometry& picture, Samp
 
 std::unique_ptr<SampleEncoder> make_encoder(EpsForm form, const SampleLayout& layout,
                                             size_t rows, Ascii85Writer* text) {
-  if (form == EpsForm::kLevel3) return make_flate_encoder(layout.rowBytes, layout.pixelBytes, text);
+  if (form == EpsForm::kLevel3)
+    return make_flate_encoder(layout.rowBytes, layout.pixelBytes, layout.bits > 1, text);
   return make_run_length_encoder(layout.rowBytes, rows, text);
 }
 

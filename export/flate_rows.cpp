@@ -8,62 +8,80 @@
 
 namespace {
 
-// zlib's settings for filtered rows, as PNG encoders use them.
-constexpr int kCompressionLevel = 4;
+// zlib's settings. Rows of 8-bit samples, each filtered, go through its run-length matching
+// (Z_RLE): filtered rows hold few long repeats but many short runs of one byte, and a photo
+// comes smaller than with its general matching, in half the time. Black-and-white rows, an
+// eighth as many bytes, go unfiltered (a filter mixes the bits of neighbouring pixels) through
+// its best general matching.
+constexpr int kFilteredLevel = 6;
+constexpr int kFilteredStrategy = Z_RLE;
+constexpr int kBitsLevel = 9;
+constexpr int kBitsStrategy = Z_DEFAULT_STRATEGY;
 constexpr int kWindowBits = 15;
 constexpr int kMemoryLevel = 9;
-constexpr int kStrategy = Z_DEFAULT_STRATEGY;
 constexpr size_t kOutputSize = 64 * 1024;
 
 // The PNG filter types, as the byte before each row names them.
 enum Filter : uint8 { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4, kFilterCount = 5 };
 
+inline unsigned signed_size(uint8 value) { return value < 128 ? value : 256u - value; }
+
+// PNG's Paeth predictor, without branches: of left, above and the corner, the one nearest to
+// left + above - corner, ties going to left, then above.
 inline uint8 paeth(uint8 left, uint8 above, uint8 corner) {
-  int estimate = (int)left + above - corner;
-  int toLeft = abs(estimate - left), toAbove = abs(estimate - above), toCorner = abs(estimate - corner);
-  if (toLeft <= toAbove && toLeft <= toCorner) return left;
-  return toAbove <= toCorner ? above : corner;
+  int toLeft = abs((int)above - corner), toAbove = abs((int)left - corner);
+  int toCorner = abs((int)left + above - 2 * corner);
+  uint8 aboveOrCorner = toAbove <= toCorner ? above : corner;
+  return toLeft <= toAbove && toLeft <= toCorner ? left : aboveOrCorner;
 }
 
-inline unsigned signed_size(uint8 value) { return value < 128 ? value : 256u - value; }
+template <Filter FILTER>
+inline uint8 predicted(uint8 left, uint8 above, uint8 corner) {
+  if constexpr (FILTER == kSub) return left;
+  if constexpr (FILTER == kUp) return above;
+  if constexpr (FILTER == kAverage) return (uint8)(((unsigned)left + above) / 2);
+  if constexpr (FILTER == kPaeth) return paeth(left, above, corner);
+  return 0;
+}
 
 // Row `row` filtered by FILTER against the row above it (zeros above the first row) into
 // `out`; answers the sum of the filtered bytes taken as signed numbers, the size PNG encoders
 // judge a filter by. The first pixel has nothing to its left: zeros stand in.
-template <Filter FILTER>
-unsigned long filter_row(const uint8* row, const uint8* above, size_t size, size_t pixelBytes,
-                         uint8* out) {
+template <Filter FILTER, size_t PIXEL>
+unsigned long filter_row(const uint8* row, const uint8* above, size_t size, uint8* out) {
   unsigned long sum = 0;
-  for (size_t i = 0; i < size; i++) {
-    uint8 left = i >= pixelBytes ? row[i - pixelBytes] : 0;
-    uint8 predicted = 0;
-    if constexpr (FILTER == kSub) predicted = left;
-    if constexpr (FILTER == kUp) predicted = above[i];
-    if constexpr (FILTER == kAverage) predicted = (uint8)(((unsigned)left + above[i]) / 2);
-    if constexpr (FILTER == kPaeth)
-      predicted = paeth(left, above[i], i >= pixelBytes ? above[i - pixelBytes] : 0);
-    out[i] = (uint8)(row[i] - predicted);
+  size_t first = size < PIXEL ? size : PIXEL;
+  for (size_t i = 0; i < first; i++) {
+    out[i] = (uint8)(row[i] - predicted<FILTER>(0, above[i], 0));
+    sum += signed_size(out[i]);
+  }
+  for (size_t i = first; i < size; i++) {
+    out[i] = (uint8)(row[i] - predicted<FILTER>(row[i - PIXEL], above[i], above[i - PIXEL]));
     sum += signed_size(out[i]);
   }
   return sum;
 }
 
-using RowFilter = unsigned long (*)(const uint8*, const uint8*, size_t, size_t, uint8*);
-constexpr RowFilter kFilters[kFilterCount] = {filter_row<kNone>, filter_row<kSub>, filter_row<kUp>,
-                                             filter_row<kAverage>, filter_row<kPaeth>};
+using RowFilter = unsigned long (*)(const uint8*, const uint8*, size_t, uint8*);
+
+template <size_t PIXEL>
+constexpr RowFilter kFilters[kFilterCount] = {
+    filter_row<kNone, PIXEL>, filter_row<kSub, PIXEL>, filter_row<kUp, PIXEL>,
+    filter_row<kAverage, PIXEL>, filter_row<kPaeth, PIXEL>};
 
 class FlateEncoder : public SampleEncoder {
  public:
-  FlateEncoder(size_t rowBytes, size_t pixelBytes, Ascii85Writer* text)
+  FlateEncoder(size_t rowBytes, size_t pixelBytes, bool filtered, Ascii85Writer* text)
       : fRowBytes(rowBytes),
-        fPixelBytes(pixelBytes),
+        fFilters(!filtered ? nullptr : pixelBytes == 3 ? kFilters<3> : kFilters<1>),
         fText(text),
         fAbove(new (std::nothrow) uint8[rowBytes]()),
         fFiltered(new (std::nothrow) uint8[(rowBytes + 1) * 2]),
         fOutput(new (std::nothrow) uint8[kOutputSize]) {
     fStarted = fAbove && fFiltered && fOutput &&
-               deflateInit2(&fStream, kCompressionLevel, Z_DEFLATED, kWindowBits, kMemoryLevel,
-                            kStrategy) == Z_OK;
+               deflateInit2(&fStream, filtered ? kFilteredLevel : kBitsLevel, Z_DEFLATED,
+                            kWindowBits, kMemoryLevel,
+                            filtered ? kFilteredStrategy : kBitsStrategy) == Z_OK;
   }
   ~FlateEncoder() override {
     if (fStarted) deflateEnd(&fStream);
@@ -85,9 +103,14 @@ class FlateEncoder : public SampleEncoder {
   const uint8* BestFiltered(const uint8* row) {
     uint8* best = fFiltered.get();
     uint8* trial = best + fRowBytes + 1;
+    if (fFilters == nullptr) {
+      best[0] = kNone;
+      std::copy(row, row + fRowBytes, best + 1);
+      return best;
+    }
     unsigned long bestSum = 0;
     for (uint8 filter = kNone; filter < kFilterCount; filter++) {
-      unsigned long sum = kFilters[filter](row, fAbove.get(), fRowBytes, fPixelBytes, trial + 1);
+      unsigned long sum = fFilters[filter](row, fAbove.get(), fRowBytes, trial + 1);
       if (filter == kNone || sum < bestSum) {
         trial[0] = filter;
         std::swap(best, trial);
@@ -109,7 +132,7 @@ class FlateEncoder : public SampleEncoder {
   }
 
   size_t fRowBytes;
-  size_t fPixelBytes;
+  const RowFilter* fFilters;  // null: every row unfiltered
   Ascii85Writer* fText;
   std::unique_ptr<uint8[]> fAbove;
   std::unique_ptr<uint8[]> fFiltered;  // two rows with their filter bytes: the best and a trial
@@ -121,6 +144,6 @@ class FlateEncoder : public SampleEncoder {
 }  // namespace
 
 std::unique_ptr<SampleEncoder> make_flate_encoder(size_t rowBytes, size_t pixelBytes,
-                                                  Ascii85Writer* text) {
-  return std::make_unique<FlateEncoder>(rowBytes, pixelBytes, text);
+                                                  bool filtered, Ascii85Writer* text) {
+  return std::make_unique<FlateEncoder>(rowBytes, pixelBytes, filtered, text);
 }

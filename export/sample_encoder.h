@@ -25,11 +25,11 @@ class SampleEncoder {
 std::unique_ptr<SampleEncoder> make_run_length_encoder(size_t rowBytes, size_t mostRows,
                                                        Ascii85Writer* text);
 
-// zlib's deflate of the rows, each filtered as PNG filters rows and led by the byte that names
-// its filter (the one of None, Sub, Up, Average and Paeth whose bytes sum smallest as signed
-// numbers, as PNG encoders choose), for FlateDecode with /Predictor 15 (Level 3).
-// `pixelBytes` is the distance in bytes of a sample from the one it is predicted from.
+// zlib's deflate of the rows, each led by the byte that names its PNG filter, for FlateDecode
+// with /Predictor 15 (Level 3). `filtered`: each row filtered by the one of None, Sub, Up,
+// Average and Paeth whose bytes sum smallest as signed numbers, as PNG encoders choose, each
+// sample predicted from the one `pixelBytes` (1 or 3) before it; else every row unfiltered.
 std::unique_ptr<SampleEncoder> make_flate_encoder(size_t rowBytes, size_t pixelBytes,
-                                                  Ascii85Writer* text);
+                                                  bool filtered, Ascii85Writer* text);
 
 #endif
