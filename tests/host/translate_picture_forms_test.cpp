@@ -212,6 +212,36 @@ TEST(HostPictureFormsTest, ACompactEpsOfAPictureFileIsTheOneOfItsBitmap) {
     }
 }
 
+// A file whose fault shows only once its rows are read is refused all the same, in the host's
+// words alone, whatever is made of it and however often the add-on reads it.
+TEST(HostPictureFormsTest, AFaultAmongTheRowsRefusesTheFileWhateverIsMade) {
+  std::string noise;
+  for (int i = 0; i < 40 * 40 * 3; i++) noise.push_back((char)((i * 7919) >> 3));
+  PngLayout layout;
+  layout.width = layout.height = 40;
+  layout.rows = noise;
+  std::string whole = png_file(layout);
+  const std::string cut = whole.substr(0, whole.size() / 2);
+  std::string pgm = "P5 40 40 9\n" + std::string(40 * 40, '\x03');
+  pgm[pgm.size() - 7] = 10;
+  struct Case {
+    std::vector<std::string> options;
+    const char* out;
+  };
+  const Case cases[] = {
+      {{"--eps-level", "3"}, "out.eps"}, {{"--eps-level", "2"}, "out.eps"},
+      {{}, "out.png"},                   {{}, "out.ppm"},
+      {{"-t", "bits"}, "out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    host_test::expect_bad_data_refusal(cut, c.options, c.out, "in",
+                                       "PNG: the file ends before its picture does");
+    host_test::expect_bad_data_refusal(pgm, c.options, c.out, "in",
+                                       "PGM: a sample of 10 is above the maxval 9");
+  }
+}
+
 TEST(HostPictureFormsTest, AnEpsLevelThatIsNoFormIsAUsageError) {
   for (const char* value : {"1", "4", "0", "3x", ""}) {
     SCOPED_TRACE(value);

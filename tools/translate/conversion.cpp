@@ -82,6 +82,8 @@ status_t translate_page(const TranslatorImage& image, const Options& options, Pr
   translator_info info = {};
   status_t status = image.Translate(input->Stream(), &info, &extension, outType, destination);
   if (count != nullptr) *count = told_page_count(extension);
+  if (const ReadProblem* reading = input->PictureProblem(); reading != nullptr && status >= B_OK)
+    return reading->status;
   return status;
 }
 

@@ -26,7 +26,8 @@ class PreparedInput {
   InputKind Kind() const { return fKind; }
   // A picture's resolution in dots per inch, where its file tells one (a PNG's pHYs); else 0.
   float PictureResolution() const;
-  // Why reading the picture failed while the add-on read it, where it did.
+  // What was wrong with the picture, where reading it met a fault while the add-on read it:
+  // then nothing the add-on made of it may stand.
   const ReadProblem* PictureProblem() const;
 
  private:

@@ -24,21 +24,23 @@ status_t DecodedStream::InitCheck(ReadProblem* problem) {
   return problem->Set(B_NO_MEMORY, "not enough memory for a row of %u pixels", fRows->Width());
 }
 
-status_t DecodedStream::MakeRow(uint64 row) {
-  if ((int64)row == fRowHeld) return B_OK;
-  if (row < fNextRow) {
-    if (status_t status = fRows->Rewind(&fProblem); status != B_OK) return status;
+// After a fault the file is read no more: every row is the black one that stands in.
+void DecodedStream::MakeRow(uint64 row) {
+  if ((int64)row == fRowHeld) return;
+  if (fProblem.status == B_OK && row < fNextRow) {
+    if (status_t status = fRows->Rewind(&fProblem); status != B_OK) StandIn(status);
     fNextRow = 0;
-    fRowHeld = -1;
   }
-  while (fNextRow <= row) {
-    if (status_t status = fRows->NextRow(fRow.get(), &fProblem); status != B_OK) {
-      fRowHeld = -1;
-      return status;
-    }
-    fRowHeld = (int64)fNextRow++;
+  while (fProblem.status == B_OK && fNextRow <= row) {
+    if (status_t status = fRows->NextRow(fRow.get(), &fProblem); status != B_OK) StandIn(status);
+    fNextRow++;
   }
-  return B_OK;
+  fRowHeld = (int64)row;
+}
+
+void DecodedStream::StandIn(status_t status) {
+  if (fProblem.status == B_OK) fProblem.Set(status, "the picture could not be read");
+  for (uint64 i = 0; i < fRowSize; i++) fRow[i] = i % kPixelBytes == kPixelBytes - 1 ? kOpaque : 0;
 }
 
 ssize_t DecodedStream::ReadAt(off_t position, void* buffer, size_t size) {
@@ -55,7 +57,7 @@ ssize_t DecodedStream::ReadAt(off_t position, void* buffer, size_t size) {
       left = kStreamHeaderSize - at;
     } else {
       uint64 row = (at - kStreamHeaderSize) / fRowSize, offset = (at - kStreamHeaderSize) % fRowSize;
-      if (status_t status = MakeRow(row); status != B_OK) return done > 0 ? (ssize_t)done : status;
+      MakeRow(row);
       from = fRow.get() + offset;
       left = fRowSize - offset;
     }

@@ -3,6 +3,9 @@
 // last made starts the file's reading again from its first row, so the add-on may rewind and
 // read the pixels twice (as the compact EPS forms do) at the cost of a second decoding, and
 // the stream holds one row whatever the picture's size.
+// A file found damaged or cut short on the way is kept as Problem(), and the add-on is given
+// black rows from there to the end rather than a failed read: the host refuses the file by
+// that problem once the add-on is done, in its own words, and discards what was made of it.
 #ifndef ORVENT_TOOLS_TRANSLATE_IO_DECODED_STREAM_H
 #define ORVENT_TOOLS_TRANSLATE_IO_DECODED_STREAM_H
 
@@ -23,7 +26,8 @@ class DecodedStream : public BPositionIO {
   // B_NO_MEMORY, with the problem said, where not even a row can be had.
   status_t InitCheck(ReadProblem* problem);
   const PictureRows& Rows() const { return *fRows; }
-  // Why a read failed, where the file failed it.
+  // What was wrong with the file, where its reading met a fault; the rows from there on are
+  // black and nothing made of them may stand.
   const ReadProblem& Problem() const { return fProblem; }
 
   ssize_t ReadAt(off_t position, void* buffer, size_t size) override;
@@ -33,7 +37,8 @@ class DecodedStream : public BPositionIO {
   status_t GetSize(off_t* size) const override;
 
  private:
-  status_t MakeRow(uint64 row);
+  void MakeRow(uint64 row);
+  void StandIn(status_t status);
 
   std::unique_ptr<PictureRows> fRows;
   std::unique_ptr<uint8[]> fRow;

@@ -12,9 +12,9 @@ class PictureRows {
  public:
   virtual ~PictureRows() = default;
 
-  // Reads the header and then the whole file once, so that a file that is not whole or not
-  // sound is refused here, with its problem said, before anything is made of it; then stands
-  // at the first row.
+  // Reads the header, refusing a file whose header is not sound or that is too short for its
+  // picture, with its problem said; then stands at the first row. A fault further on is
+  // met by NextRow.
   virtual status_t Open(ReadProblem* problem) = 0;
   // Back to the first row, to read the rows again.
   virtual status_t Rewind(ReadProblem* problem) = 0;

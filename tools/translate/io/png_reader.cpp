@@ -106,12 +106,11 @@ class Decoding {
 
   // Up to the first row; `pixels` asks for opaque B_RGB32 rows, else the rows as stored.
   status_t Begin(bool pixels);
-  status_t Row(uint8* row);
-  status_t Validate();
+  // The next row, a fault said in `problem`.
+  status_t Row(uint8* row, ReadProblem* problem);
   png_structp Png() const { return fPng; }
   png_infop Info() const { return fInfo; }
   int Passes() const { return fPasses; }
-  ReadProblem* Problem() const { return fSource.problem; }
 
  private:
   status_t ReadHeader();
@@ -160,39 +159,28 @@ status_t Decoding::Begin(bool pixels) {
   return B_OK;
 }
 
-status_t Decoding::Row(uint8* row) {
-  if (setjmp(png_jmpbuf(fPng))) return fSource.problem->status != B_OK ? fSource.problem->status : B_ERROR;
+status_t Decoding::Row(uint8* row, ReadProblem* problem) {
+  fSource.problem = problem;
+  if (setjmp(png_jmpbuf(fPng))) return problem->status != B_OK ? problem->status : B_ERROR;
   png_read_row(fPng, row, nullptr);
   return B_OK;
 }
 
-// Every row of every pass as stored, into one row's room: what a damaged or cut file fails.
-status_t Decoding::Validate() {
-  std::unique_ptr<uint8[]> row(new (std::nothrow) uint8[png_get_rowbytes(fPng, fInfo)]);
-  if (!row) return fSource.problem->Set(B_NO_MEMORY, "%s: not enough memory", kFormat);
-  png_uint_32 height = png_get_image_height(fPng, fInfo);
-  for (int pass = 0; pass < fPasses; pass++)
-    for (png_uint_32 y = 0; y < height; y++)
-      if (status_t status = Row(row.get()); status != B_OK) return status;
-  return B_OK;
-}
-
-// A PNG's rows. A plain file is read through once to check it, then decoded a row at a time
-// as the rows are asked for; an interlaced one is put together in a temporary file, pass by
-// pass, and its rows are read from there.
+// A PNG's rows. A plain file is decoded a row at a time as the rows are asked for; an
+// interlaced one is put together in a temporary file, pass by pass, and its rows are read
+// from there.
 class PngRows : public PictureRows {
  public:
   explicit PngRows(BPositionIO* stream) : fStream(stream) {}
 
   status_t Open(ReadProblem* problem) override {
-    Decoding check(fStream, problem);
-    if (status_t status = check.Begin(false); status != B_OK) return status;
-    fWidth = png_get_image_width(check.Png(), check.Info());
-    fHeight = png_get_image_height(check.Png(), check.Info());
-    fResolution = resolution_of(check.Png(), check.Info());
-    if (png_get_interlace_type(check.Png(), check.Info()) != PNG_INTERLACE_NONE)
+    Decoding header(fStream, problem);
+    if (status_t status = header.Begin(false); status != B_OK) return status;
+    fWidth = png_get_image_width(header.Png(), header.Info());
+    fHeight = png_get_image_height(header.Png(), header.Info());
+    fResolution = resolution_of(header.Png(), header.Info());
+    if (png_get_interlace_type(header.Png(), header.Info()) != PNG_INTERLACE_NONE)
       return Assemble(problem);
-    if (status_t status = check.Validate(); status != B_OK) return status;
     return Rewind(problem);
   }
 
@@ -205,7 +193,7 @@ class PngRows : public PictureRows {
 
   status_t NextRow(uint8* pixels, ReadProblem* problem) override {
     status_t status = fAssembled ? fAssembled->ReadRow(fNextRow, pixels, problem)
-                                 : fDecoding->Row(pixels);
+                                 : fDecoding->Row(pixels, problem);
     if (status != B_OK) return status;
     fNextRow++;
     lay_row_over_white(pixels, fWidth);
@@ -228,7 +216,7 @@ class PngRows : public PictureRows {
         bool touched = PNG_ROW_IN_INTERLACE_PASS(y, pass);
         if (touched)
           if (status_t status = file->ReadRow(y, row.get(), problem); status != B_OK) return status;
-        if (status_t status = decoding.Row(row.get()); status != B_OK) return status;
+        if (status_t status = decoding.Row(row.get(), problem); status != B_OK) return status;
         if (touched)
           if (status_t status = file->WriteRow(y, row.get(), problem); status != B_OK) return status;
       }

@@ -99,14 +99,7 @@ class PpmRows : public PictureRows {
  public:
   explicit PpmRows(BPositionIO* stream) : fBytes(stream) {}
 
-  status_t Open(ReadProblem* problem) override {
-    if (status_t status = Rewind(problem); status != B_OK) return status;
-    std::unique_ptr<uint8[]> row(new (std::nothrow) uint8[(size_t)fWidth * kPixelBytes]);
-    if (!row) return problem->Set(B_NO_MEMORY, "%s: not enough memory", fKind->format);
-    for (uint32 y = 0; y < fHeight; y++)
-      if (status_t status = NextRow(row.get(), problem); status != B_OK) return status;
-    return Rewind(problem);
-  }
+  status_t Open(ReadProblem* problem) override { return Rewind(problem); }
 
   status_t Rewind(ReadProblem* problem) override {
     fBytes = ByteSource(fBytes.Stream());
