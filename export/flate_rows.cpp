@@ -15,7 +15,7 @@ namespace {
 // its best general matching.
 constexpr int kFilteredLevel = 6;
 constexpr int kFilteredStrategy = Z_RLE;
-constexpr int kBitsLevel = 9;
+constexpr int kBitsLevel = 7;
 constexpr int kBitsStrategy = Z_DEFAULT_STRATEGY;
 constexpr int kWindowBits = 15;
 constexpr int kMemoryLevel = 9;

@@ -1,18 +1,14 @@
 #include "export/picture_samples.h"
 
+#include <string.h>
+
+#include <bit>
+
 namespace {
 
 constexpr size_t kPixelBytes = 4;
 constexpr int kBlue = 0, kGreen = 1, kRed = 2;
-constexpr uint8 kBlack = 0, kWhite = 255;
-
-inline bool is_gray(const uint8* pixel) {
-  return (pixel[kRed] == pixel[kGreen]) & (pixel[kGreen] == pixel[kBlue]);
-}
-
-inline bool is_black_or_white(const uint8* pixel) {
-  return (pixel[kGreen] == kBlack) | (pixel[kGreen] == kWhite);
-}
+constexpr uint8 kWhite = 255;
 
 }  // namespace
 
@@ -45,17 +41,22 @@ void row_samples(SampleKind kind, const uint8* pixels, uint32 width, uint8* samp
   }
 }
 
-// A whole piece at a time, without branches, so that the loop runs at the speed of memory; a
-// pixel of colour settles the kind at the end of its piece.
+// A whole piece at a time, each pixel taken as one 32-bit word and without branches, so that
+// the loop runs at the speed of memory; a pixel of colour settles the kind at the end of its
+// piece.
 void SampleKindScan::Add(const uint8* pixels, size_t count) {
   if (Settled()) return;
-  bool gray = true, blackOrWhite = true;
-  for (size_t i = 0; i < count; i++, pixels += kPixelBytes) {
-    gray &= is_gray(pixels);
-    blackOrWhite &= is_black_or_white(pixels);
+  uint32 colour = 0, between = 0;
+  for (size_t i = 0; i < count; i++) {
+    uint32 pixel;
+    memcpy(&pixel, pixels + i * kPixelBytes, sizeof(pixel));
+    if constexpr (std::endian::native == std::endian::big) pixel = __builtin_bswap32(pixel);
+    // Blue against green, green against red, in one word; green + 1 is 0 or 1 for black or white.
+    colour |= (pixel ^ pixel >> 8) & 0xFFFF;
+    between |= (((pixel >> 8) + 1) & 0xFF) > 1;
   }
-  if (!gray)
+  if (colour != 0)
     fKind = SampleKind::kRgb;
-  else if (!blackOrWhite)
+  else if (between != 0)
     fKind = SampleKind::kGray;
 }
