@@ -374,8 +374,8 @@ void print_usage(FILE* to) {
   fprintf(to,
           "Turns IN into OUT through a translator add-on; OUT is written as a new file.\n"
           "IN - reads standard input, and OUT - writes standard output (a PNG picture\n"
-          "unless -t asks for another type). PNG and PPM files are read as pictures, and\n"
-          "an EPS file with a DOS header as its PostScript.\n"
+          "unless -t asks for another type). PNG, PPM, PGM and PBM files are read as\n"
+          "pictures, and an EPS file with a DOS header as its PostScript.\n"
           "A document is rendered as Ghostscript renders it at its defaults: the page\n"
           "asked for (default 1), at its size (the bounding box for EPS, otherwise the\n"
           "page size the document sets, Letter where it sets none), at 72 dots per inch\n"
