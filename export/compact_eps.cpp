@@ -11,7 +11,6 @@
 #include "export/pixel_rows.h"
 #include "export/sample_encoder.h"
 #include "translator/bitmap_header.h"
-#include "translator/identity.h"
 
 namespace {
 
@@ -92,13 +91,17 @@ status_t scan_kind(BPositionIO* source, const PictureGeometry& picture, uint8* p
   return B_OK;
 }
 
-void write_prologue(const PictureGeometry& picture, const EpsBox& box, EpsForm form,
-                    SampleKind kind, const SampleLayout& layout, EpsOutput* output) {
+// The first line and the comments up to the language level.
+void write_head(const EpsBox& box, EpsForm form, EpsOutput* output) {
   output->Texts(kHead);
-  output->Format("%%%%Creator: Orvent Version %.2f by %s\n", translator_version_number(),
-                 ORVENT_MAKER);
+  write_creator(output);
   write_box_comments(box, output);
   output->Format("%%%%LanguageLevel: %d\n", (int)form);
+}
+
+void write_prologue(const PictureGeometry& picture, const EpsBox& box, EpsForm form,
+                    SampleKind kind, const SampleLayout& layout, EpsOutput* output) {
+  write_head(box, form, output);
   output->Texts(kComments);
   if (form == EpsForm::kLevel3)
     output->Format("/OrventData OrventText << /Predictor 15 /Colors %d /BitsPerComponent %d "
@@ -106,10 +109,7 @@ void write_prologue(const PictureGeometry& picture, const EpsBox& box, EpsForm f
                    layout.colours, layout.bits, (long)picture.width);
   else
     output->Text("/OrventData OrventText /RunLengthDecode filter def\n");
-  write_number(box.width, output);
-  output->Text(" ");
-  write_number(box.height, output);
-  output->Text(" scale\n");
+  write_scale(box.width, box.height, output);
   output->Format("%s setcolorspace\n", colour_space(kind));
   output->Format("{ << /ImageType 1 /Width %ld /Height %ld /BitsPerComponent %d /Decode %s\n",
                  (long)picture.width, (long)picture.height, layout.bits, decode_array(kind));
@@ -146,11 +146,7 @@ std::unique_ptr<SampleEncoder> make_encoder(EpsForm form, const SampleLayout& la
 
 // A picture without pixels has no image: an image of no width is no matrix the scale allows.
 status_t write_empty(const EpsBox& box, EpsForm form, EpsOutput* output) {
-  output->Texts(kHead);
-  output->Format("%%%%Creator: Orvent Version %.2f by %s\n", translator_version_number(),
-                 ORVENT_MAKER);
-  write_box_comments(box, output);
-  output->Format("%%%%LanguageLevel: %d\n", (int)form);
+  write_head(box, form, output);
   for (const char* line : kComments)
     if (line[0] == '%') output->Text(line);
   output->Text("showpage\n%%Trailer\n%%EOF\n");

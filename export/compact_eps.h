@@ -6,7 +6,7 @@
 
 #include <DataIO.h>
 
-#include "export/eps_box.h"
+#include "export/eps_dsc.h"
 #include "export/eps_output.h"
 #include "export/eps_request.h"
 

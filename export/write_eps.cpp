@@ -11,13 +11,12 @@
 #include <new>
 
 #include "export/compact_eps.h"
-#include "export/eps_box.h"
+#include "export/eps_dsc.h"
 #include "export/eps_output.h"
 #include "export/eps_request.h"
 #include "export/pixel_rows.h"
 #include "settings/settings_store.h"
 #include "translator/bitmap_header.h"
-#include "translator/identity.h"
 #include "translator/stream_write.h"
 
 namespace {
@@ -158,16 +157,10 @@ status_t write_hex_eps(BPositionIO* source, const PictureGeometry& picture,
   }
   EpsBox box = eps_box(picture.width, picture.height, request.pointsPerPixel);
   output->Texts(kPrologueHead);
-  output->Format("%%%%Creator: Orvent Version %.2f by Dozud Ivuredov\n",
-                 translator_version_number());
+  write_creator(output);
   write_box_comments(box, output);
   output->Texts(kPrologueComments);
-  if (box.scaled) {
-    write_number(request.pointsPerPixel, output);
-    output->Text(" ");
-    write_number(request.pointsPerPixel, output);
-    output->Text(" scale\n");
-  }
+  if (box.scaled) write_scale(request.pointsPerPixel, request.pointsPerPixel, output);
   // The image matrix flips y, so translating by the height puts the first row at the top and
   // the picture exactly over its bounding box.
   output->Format("%ld %ld translate\n", 0L, (long)picture.height);

@@ -87,6 +87,12 @@ std::string png_file(const PngLayout& layout) {
   return file;
 }
 
+std::string bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int value : values) out.push_back((char)value);
+  return out;
+}
+
 std::string png_chunk(const std::string& file, const char* type, bool* found) {
   if (found != nullptr) *found = false;
   for (size_t at = 8; at + 12 <= file.size();) {

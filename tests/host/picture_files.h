@@ -3,9 +3,13 @@
 #ifndef ORVENT_TESTS_HOST_PICTURE_FILES_H
 #define ORVENT_TESTS_HOST_PICTURE_FILES_H
 
+#include <initializer_list>
 #include <string>
 
 namespace host_test {
+
+// The bytes of these values, for the samples and headers the tests write by hand.
+std::string bytes(std::initializer_list<int> values);
 
 // A PNG file of any kind: `rows` holds the rows of samples as the file stores them, packed
 // (for 16-bit samples, big-endian), without filter bytes.

@@ -12,6 +12,7 @@ namespace {
 
 using host_test::contains;
 using host_test::png_chunk;
+using host_test::bytes;
 using host_test::png_file;
 using host_test::PngLayout;
 using host_test::run_translate;
@@ -19,11 +20,6 @@ using orvent_test::read_file;
 using orvent_test::TempDir;
 using orvent_test::write_file;
 
-std::string bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int value : values) out.push_back((char)value);
-  return out;
-}
 
 // Grey levels as opaque red, green, blue, alpha.
 std::string greys(std::initializer_list<int> levels) {
@@ -121,7 +117,9 @@ TEST(HostPictureFormsTest, APngsResolutionGivesTheEpsBoxInPoints) {
     std::string eps = translated(arguments, dir.file("out.eps"));
     EXPECT_TRUE(contains(eps, "%%BoundingBox: " + c.box + "\n")) << eps.substr(0, 300);
     EXPECT_EQ(contains(eps, "%%HiResBoundingBox:"), !c.hiRes.empty()) << eps.substr(0, 300);
-    if (!c.hiRes.empty()) EXPECT_TRUE(contains(eps, "%%HiResBoundingBox: " + c.hiRes + "\n"));
+    if (!c.hiRes.empty()) {
+      EXPECT_TRUE(contains(eps, "%%HiResBoundingBox: " + c.hiRes + "\n"));
+    }
   }
 }
 
@@ -165,7 +163,9 @@ TEST(HostPictureFormsTest, APngWrittenTellsItsResolutionAndColourSpace) {
     bool hasPhys = false, hasSrgb = false;
     std::string phys = png_chunk(png, "pHYs", &hasPhys);
     EXPECT_EQ(hasPhys, c.perMetre != 0);
-    if (c.perMetre != 0) EXPECT_TRUE(phys == phys_of(c.perMetre));
+    if (c.perMetre != 0) {
+      EXPECT_TRUE(phys == phys_of(c.perMetre));
+    }
     EXPECT_TRUE(png_chunk(png, "sRGB", &hasSrgb) == std::string(1, '\0'));
     EXPECT_TRUE(hasSrgb);
   }

@@ -1,6 +1,8 @@
-#include "export/eps_box.h"
+#include "export/eps_dsc.h"
 
 #include <math.h>
+
+#include "translator/identity.h"
 
 namespace {
 
@@ -9,6 +11,9 @@ namespace {
 constexpr double kRounding = 1e-6;
 
 long whole_points(double points) { return (long)ceil(points - kRounding); }
+
+// As short as the number stays exact to nine digits.
+void write_number(double value, EpsOutput* output) { output->Format("%.9g", value); }
 
 }  // namespace
 
@@ -20,7 +25,17 @@ EpsBox eps_box(int32 width, int32 height, double pointsPerPixel) {
   return box;
 }
 
-void write_number(double value, EpsOutput* output) { output->Format("%.9g", value); }
+void write_creator(EpsOutput* output) {
+  output->Format("%%%%Creator: Orvent Version %.2f by %s\n", translator_version_number(),
+                 ORVENT_MAKER);
+}
+
+void write_scale(double x, double y, EpsOutput* output) {
+  write_number(x, output);
+  output->Text(" ");
+  write_number(y, output);
+  output->Text(" scale\n");
+}
 
 void write_box_comments(const EpsBox& box, EpsOutput* output) {
   output->Format("%%%%BoundingBox: %ld %ld %ld %ld\n", 0L, 0L, whole_points(box.width),
