@@ -15,7 +15,6 @@ namespace {
 
 // The kinds of file the host reads by itself, as the refusal of an unknown kind names them.
 constexpr char kHostReads[] = "PNG, PPM, PGM and PBM pictures and EPS with a DOS header";
-constexpr float kPointsPerInch = 72;
 
 void report_output_failure(const char* path, const OutputFile& output, status_t status) {
   if (output.Refusal() != nullptr)

@@ -2,12 +2,6 @@
 
 #include "extension_fields.h"
 
-namespace {
-
-constexpr float kPointsPerInch = 72;
-
-}  // namespace
-
 void ask_page(int32 page, BMessage* extension) {
   if (page > 0) extension->AddInt32(kDocumentIndexField, page);
 }

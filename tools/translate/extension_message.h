@@ -6,6 +6,9 @@
 
 #include "options.h"
 
+// The resolution at which one pixel is one point, which the add-on renders at by default.
+constexpr float kPointsPerInch = 72;
+
 // The page; 0 asks for none, which the add-on takes as page 1.
 void ask_page(int32 page, BMessage* extension);
 // The page, and the size to fit and the resolution where the options give them.
