@@ -102,6 +102,7 @@ TEST(HostPictureFormsTest, APngsResolutionGivesTheEpsBoxInPoints) {
       {"360 dpi, Level 2", 36, 18, 14173, {"--eps-level", "2"}, "0 0 8 4", "0 0 7.2 3.6"},
       {"-r says the resolution instead", 20, 10, 5669, {"-r", "72", "-t", "eps"}, "0 0 20 10", ""},
       {"no pHYs: a pixel is a point", 20, 10, 0, {"-t", "eps"}, "0 0 20 10", ""},
+      {"a pHYs of no picture's resolution", 20, 10, 10, {"--eps-level", "3"}, "0 0 20 10", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

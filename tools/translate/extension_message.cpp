@@ -14,8 +14,17 @@ void fill_extension(const Options& options, int32 page, BMessage* extension) {
   if (options.epsLevel > 0) extension->AddInt32(kEpsLevelField, options.epsLevel);
 }
 
+namespace {
+
+// The resolutions the add-on renders at, and so takes for a picture.
+constexpr float kLowestResolution = 2;
+constexpr float kHighestResolution = 100000;
+
+}  // namespace
+
 void tell_picture_resolution(const Options& options, float resolution, BMessage* extension) {
-  if (options.resolution <= 0 && resolution > 0)
+  if (options.resolution <= 0 && resolution >= kLowestResolution &&
+      resolution <= kHighestResolution)
     extension->AddFloat(kBitsResolutionField, resolution);
 }
 
