@@ -14,6 +14,7 @@
 
 // kAsIs: none the host or the add-on knows by its first bytes; kPostScript and kBitmap (a
 // bitmap stream, which tells no resolution) go to the add-on as they are.
+// kPpm: any netpbm picture (PPM, PGM, PBM).
 enum class InputKind { kAsIs, kPostScript, kBitmap, kPdf, kPng, kPpm, kDosEps };
 
 class PreparedInput {

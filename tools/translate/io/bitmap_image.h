@@ -1,5 +1,8 @@
-// A picture decoded by one of the host's readers, held as the bitmap stream that the add-on
-// reads: the 32-byte big-endian header and B_RGB32 pixels (blue, green, red, alpha) behind it.
+// A picture decoded whole by one of the host's readers, held as the bitmap stream that the
+// add-on reads: the 32-byte big-endian header and B_RGB32 pixels (blue, green, red, alpha)
+// behind it. The host itself hands the add-on a picture a row at a time (io/decoded_stream.h);
+// a whole picture in memory is what the fuzz targets check the readers by. The limits and
+// the header serve both.
 #ifndef ORVENT_TOOLS_TRANSLATE_IO_BITMAP_IMAGE_H
 #define ORVENT_TOOLS_TRANSLATE_IO_BITMAP_IMAGE_H
 
