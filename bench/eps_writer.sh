@@ -56,10 +56,11 @@ for ((round = 0; round < runs; round++)); do
   ratio_pnmtops+=("$(awk "BEGIN{print ${this[ours]} / ${this[pnmtops]}}")")
 done
 
-# The text ours writes between the image operator and the trailer is the floor's, exactly.
+# The text ours writes between the image operator and the trailer (from ASCIIHexDecode's ">"
+# end marker on) is the floor's, exactly.
 digits_agree=no
 if tail -c +"$(( $(grep -b -m1 -a '^RorodIzev image$' "$work/out.ours" | cut -d: -f1) + 17 ))" "$work/out.ours" |
-   head -c -"$(printf '\nshowpage\n%%%%EOF\n' | wc -c)" | cmp -s - "$work/out.floor"; then
+   head -c -"$(printf '>\nshowpage\n%%%%EOF\n' | wc -c)" | cmp -s - "$work/out.floor"; then
   digits_agree=yes
 fi
 

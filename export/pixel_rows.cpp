@@ -1,5 +1,7 @@
 #include "export/pixel_rows.h"
 
+#include <stdio.h>
+
 #include <algorithm>
 
 namespace {
@@ -61,4 +63,10 @@ status_t PixelRows::SkipPadding() {
     left -= size;
   }
   return B_OK;
+}
+
+void PixelRows::ReportFailure() const {
+  fputs(fEndedEarly ? "Orvent: Bitmap stream ends before its last pixel\n"
+                    : "Orvent: Couldn't read pixels from inStream\n",
+        stderr);
 }

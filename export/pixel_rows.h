@@ -17,6 +17,8 @@ class PixelRows {
   ssize_t Next(uint8* pixels, size_t count);
   // Whether the failure was the end of the stream rather than a failed read.
   bool EndedEarly() const { return fEndedEarly; }
+  // Says on standard error, in one line, which of the two the failure was.
+  void ReportFailure() const;
 
  private:
   ssize_t ReadWhole(uint8* buffer, size_t size);

@@ -10,10 +10,15 @@
 #include <memory>
 #include <new>
 
+#include "export/compact_eps.h"
+#include "export/eps_dsc.h"
+#include "export/eps_output.h"
+#include "export/eps_request.h"
 #include "export/pixel_rows.h"
 #include "formats/bitmap_header.h"
 #include "formats/identity.h"
 #include "formats/stream_write.h"
+#include "settings/settings_store.h"
 
 namespace {
 
@@ -41,9 +46,11 @@ constexpr const char* kPrologueHead[] = {
     "%!PS-Adobe-2.0 EPSF-2.0\n",
 };
 constexpr const char* kPrologueComments[] = {
+    "%%LanguageLevel: 2\n",  // the image dictionary and the filter are Level 2's
     "%%Pages: 1\n",
     "%%EndComments\n",
     "%%EndProlog\n",
+    "%%Page: 1 1\n",
 };
 constexpr const char* kDictionaryHead[] = {
     "/RorodIzev 8 dict def\n",
@@ -61,6 +68,7 @@ constexpr const char* kDictionaryTail[] = {
     "RorodIzev image\n",
 };
 constexpr const char* kTrailer[] = {
+    ">",  // ASCIIHexDecode's end of data
     "\nshowpage\n",
     "%%EOF\n",
 };
@@ -75,32 +83,6 @@ constexpr std::array<uint16, 256> make_hex_table() {
   return table;
 }
 constexpr auto kHex = make_hex_table();
-
-// The file's texts in order, until one of them fails to go through whole: what follows a
-// failed write is not written, and the first failure is what the writer answers.
-class EpsOutput {
- public:
-  explicit EpsOutput(BPositionIO* destination) : fDestination(destination) {}
-
-  void Bytes(const char* bytes, size_t size) {
-    if (fStatus == B_OK) fStatus = write_exactly(fDestination, bytes, size);
-  }
-  void Text(const char* text) { Bytes(text, strlen(text)); }
-  template <size_t N>
-  void Texts(const char* const (&texts)[N]) {
-    for (const char* text : texts) Text(text);
-  }
-  void Format(const char* format, auto... arguments) {
-    char line[256];
-    int length = snprintf(line, sizeof(line), format, arguments...);
-    if (length > 0) Bytes(line, (size_t)length);
-  }
-  status_t Status() const { return fStatus; }
-
- private:
-  BPositionIO* fDestination;
-  status_t fStatus = B_OK;
-};
 
 // ceil(high - low) + 1 in double precision, or -1 when that is not a size an int32 holds.
 int32 picture_side(float low, float high) {
@@ -156,9 +138,7 @@ status_t write_image_data(PixelRows* rows, Chunk* chunk, EpsOutput* output) {
   while (output->Status() == B_OK) {
     ssize_t pixels = rows->Next(chunk->pixels, kChunkPixels);
     if (pixels < 0) {
-      fputs(rows->EndedEarly() ? "Orvent: Bitmap stream ends before its last pixel\n"
-                               : "Orvent: Couldn't read pixels from inStream\n",
-            stderr);
+      rows->ReportFailure();
       return (status_t)pixels;
     }
     if (pixels == 0) break;
@@ -167,9 +147,46 @@ status_t write_image_data(PixelRows* rows, Chunk* chunk, EpsOutput* output) {
   return output->Status();
 }
 
+// The form every file had before the compact ones, which stays the default: EPSF-2.0 with the
+// pixels as ASCIIHex RGB digits.
+status_t write_hex_eps(BPositionIO* source, const PictureGeometry& picture,
+                       const EpsRequest& request, EpsOutput* output) {
+  std::unique_ptr<Chunk> chunk(new (std::nothrow) Chunk);
+  if (chunk == nullptr) {
+    fprintf(stderr, "Orvent: No memory for the pixels\n");
+    return B_NO_MEMORY;
+  }
+  EpsBox box = eps_box(picture.width, picture.height, request.pointsPerPixel);
+  output->Texts(kPrologueHead);
+  write_creator(output);
+  write_box_comments(box, output);
+  output->Texts(kPrologueComments);
+  if (box.scaled) write_scale(request.pointsPerPixel, request.pointsPerPixel, output);
+  // The image matrix flips y, so translating by the height puts the first row at the top and
+  // the picture exactly over its bounding box.
+  output->Format("%ld %ld translate\n", 0L, (long)picture.height);
+  output->Texts(kDictionaryHead);
+  output->Format("    /Width %ld def\n    /Height %ld def\n", (long)picture.width,
+                 (long)picture.height);
+  output->Texts(kDictionaryTail);
+  PixelRows rows(source, (uint32)picture.width, (uint32)picture.height, picture.rowBytes);
+  if (status_t status = write_image_data(&rows, chunk.get(), output); status != B_OK)
+    return status;
+  output->Texts(kTrailer);
+  return output->Status();
+}
+
+int32 settings_level() {
+  BAutolock hold(g_settings_lock);
+  return g_settings.eps_level;
+}
+
 }  // namespace
 
-status_t WriteEPS(BPositionIO* source, BPositionIO* destination) {
+status_t WriteEPS(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension) {
+  EpsRequest request;
+  if (status_t status = read_eps_request(ioExtension, settings_level(), &request); status != B_OK)
+    return status;
   TranslatorBitmap header;
   source->Seek(0, SEEK_SET);
   if (source->Read(&header, sizeof(header)) != (ssize_t)sizeof(header)) {
@@ -188,27 +205,8 @@ status_t WriteEPS(BPositionIO* source, BPositionIO* destination) {
     return B_ERROR;
   }
   if (!pixel_layout_usable(header, width, height)) return B_ERROR;
-  std::unique_ptr<Chunk> chunk(new (std::nothrow) Chunk);
-  if (chunk == nullptr) {
-    fprintf(stderr, "Orvent: No memory for the pixels\n");
-    return B_NO_MEMORY;
-  }
-
+  PictureGeometry picture = {width, height, header.rowBytes};
   EpsOutput output(destination);
-  output.Texts(kPrologueHead);
-  output.Format("%%%%Creator: Orvent Version %.2f by Dozud Ivuredov\n",
-                translator_version_number());
-  output.Format("%%%%BoundingBox: %ld %ld %ld %ld\n", 0L, 0L, (long)width, (long)height);
-  output.Texts(kPrologueComments);
-  // The image matrix flips y, so translating by the height puts the first row at the top and
-  // the picture exactly over its bounding box.
-  output.Format("%ld %ld translate\n", 0L, (long)height);
-  output.Texts(kDictionaryHead);
-  output.Format("    /Width %ld def\n    /Height %ld def\n", (long)width, (long)height);
-  output.Texts(kDictionaryTail);
-  PixelRows rows(source, (uint32)width, (uint32)height, header.rowBytes);
-  if (status_t status = write_image_data(&rows, chunk.get(), &output); status != B_OK)
-    return status;
-  output.Texts(kTrailer);
-  return output.Status();
+  if (request.form == EpsForm::kHex) return write_hex_eps(source, picture, request, &output);
+  return write_compact_eps(source, picture, request, &output);
 }

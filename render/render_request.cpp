@@ -7,11 +7,6 @@
 
 namespace {
 
-// Below about 2 dots per inch the interpreter's halftone screens fail (rangecheck); beyond
-// the highest no picture can be made anyway, and it keeps the arithmetic finite.
-constexpr float kLowestResolution = 2;
-constexpr float kHighestResolution = 100000;
-
 bool usable_resolution(float resolution) {
   return isfinite(resolution) && resolution >= kLowestResolution &&
          resolution <= kHighestResolution;

@@ -6,14 +6,7 @@
 #include <Message.h>
 #include <Rect.h>
 
-// The fields, named as the kit names its extension fields.
-constexpr char kDocumentIndexField[] = "/documentIndex";  // int32, the page from 1
-constexpr char kDocumentCountField[] = "/documentCount";  // int32, told back
-constexpr char kBitmapRectField[] = "bits/Rect";          // BRect to fit the picture into
-constexpr char kResolutionField[] = "bits/resolution";    // float, dots per inch
-
-// Without a resolution one point is one pixel.
-constexpr float kDefaultResolution = 72;
+#include "formats/extension_fields.h"
 
 struct RenderRequest {
   int32 page = 1;

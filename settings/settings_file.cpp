@@ -23,7 +23,7 @@ namespace {
 
 constexpr char kFileName[] = "Orvent_Settings";
 constexpr char kFallbackDirectory[] = "/tmp";
-// The file is four short lines; one much larger is not a settings file, and is not read.
+// The file is a few short lines; one much larger is not a settings file, and is not read.
 constexpr off_t kLargestFile = 64 * 1024;
 constexpr char kTooLargeMessage[] = "Orvent settings file over 64 KiB, not read: %s\n";
 constexpr char kForeignFileMessage[] = "Orvent settings file of another user, not read: %s\n";
@@ -36,11 +36,16 @@ constexpr mode_t kFileMode = 0666;
 
 constexpr char kHeaderLine[] = "# Orvent settings - " ORVENT_MAKER " (" ORVENT_ADDRESS ")\n";
 
+// The EPS form's line only where it is not the default, so that the file of a user who never
+// chose one stays as it was.
 std::string settings_text(const EPSSettings& settings) {
   char text[512];
-  snprintf(text, sizeof(text), "%swindow_origin = %g,%g\nresample = %d\ntext_only = %d\n",
+  char level[64] = "";
+  if (settings.eps_level != kStartupSettings.eps_level)
+    snprintf(level, sizeof(level), "eps_level = %d\n", (int)settings.eps_level);
+  snprintf(text, sizeof(text), "%swindow_origin = %g,%g\nresample = %d\n%stext_only = %d\n",
            kHeaderLine, (double)settings.window_origin.x, (double)settings.window_origin.y,
-           (int)settings.resample, (int)settings.text_only);
+           (int)settings.resample, level, (int)settings.text_only);
   return text;
 }
 

@@ -15,8 +15,8 @@ status_t settings_file_path(BPath* path, bool* shared);
 // what saves killed on the way may have left beside it.
 void load_settings_file(const char* path, bool shared, EPSSettings* settings);
 
-// Writes the four lines to a new file beside `path` and renames it over the old one, so a
-// crash never leaves a torn file. B_OK, or the failing status with nothing changed, said in
+// Writes its lines (four, five with an EPS form) to a new file beside `path` and renames it
+// over the old one, so a crash never leaves a torn file. B_OK, or the failing status with nothing changed, said in
 // one line on standard error. When `shared`, another user's file is not replaced.
 status_t save_settings_file(const char* path, bool shared, const EPSSettings& settings);
 

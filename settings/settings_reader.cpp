@@ -88,6 +88,16 @@ void apply_text_only(const char* value, EPSSettings* settings, FILE* messages) {
   report(messages, "Illegal anti-alias type in Orvent settings: ", value);
 }
 
+void apply_eps_level(const char* value, EPSSettings* settings, FILE* messages) {
+  int32 number;
+  if (scan_int(value, &number) && (number == 0 || number == 2 || number == 3)) {
+    settings->eps_level = number;
+    return;
+  }
+  settings->eps_level = 0;
+  report(messages, "Illegal EPS language level in Orvent settings: ", value);
+}
+
 struct SettingKey {
   const char* name;
   void (*apply)(const char* value, EPSSettings* settings, FILE* messages);
@@ -96,6 +106,7 @@ struct SettingKey {
 constexpr SettingKey kKeys[] = {
     {"window_origin", apply_window_origin},
     {"resample", apply_resample},
+    {"eps_level", apply_eps_level},
     {"text_only", apply_text_only},
 };
 

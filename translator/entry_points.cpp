@@ -75,7 +75,7 @@ status_t Translate(BPositionIO* inSource, const translator_info*, BMessage* ioEx
     }
     return ReadEPS(inSource, outDestination, ioExtension);
   }
-  if (outType == EPS_FORMAT) return WriteEPS(inSource, outDestination);
+  if (outType == EPS_FORMAT) return WriteEPS(inSource, outDestination, ioExtension);
   return pass_through_copy(first, inSource, outDestination);
 }
 }

@@ -29,9 +29,11 @@ std::string prologue(long width, long height) {
   char sizes[256];
   snprintf(sizes, sizeof(sizes),
            "%%%%BoundingBox: 0 0 %ld %ld\n"
+           "%%%%LanguageLevel: 2\n"
            "%%%%Pages: 1\n"
            "%%%%EndComments\n"
            "%%%%EndProlog\n"
+           "%%%%Page: 1 1\n"
            "0 %ld translate\n"
            "/RorodIzev 8 dict def\n"
            "RorodIzev begin\n"
@@ -52,7 +54,7 @@ std::string prologue(long width, long height) {
          "RorodIzev image\n";
 }
 
-const std::string kTrailer = "\nshowpage\n%%EOF\n";
+const std::string kTrailer = ">\nshowpage\n%%EOF\n";
 
 struct Written {
   status_t status;
@@ -170,7 +172,7 @@ TEST(WriteEpsTest, EveryByteValueIsWrittenAsFormattedHex) {
   ASSERT_EQ(written.status, B_OK);
   std::string digits;
   for (char c : written.eps.substr(prologue(16, 16).size())) if (c != '\n') digits += c;
-  EXPECT_EQ(digits, hex_of(pixels) + "showpage%%EOF");
+  EXPECT_EQ(digits, hex_of(pixels) + ">showpage%%EOF");
 }
 
 // The size is ceil(right - left) + 1 by ceil(bottom - top) + 1; the empty rectangle is a

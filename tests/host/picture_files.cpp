@@ -74,6 +74,8 @@ std::string png_file(const PngLayout& layout) {
       png_set_tRNS(png, info, nullptr, 0, &colour);
     }
   }
+  if (layout.pixelsPerMetre != 0)
+    png_set_pHYs(png, info, layout.pixelsPerMetre, layout.pixelsPerMetre, PNG_RESOLUTION_METER);
   png_write_info(png, info);
   size_t rowSize = layout.rows.size() / (size_t)layout.height;
   int passes = png_set_interlace_handling(png);
@@ -83,6 +85,26 @@ std::string png_file(const PngLayout& layout) {
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return file;
+}
+
+std::string bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int value : values) out.push_back((char)value);
+  return out;
+}
+
+std::string png_chunk(const std::string& file, const char* type, bool* found) {
+  if (found != nullptr) *found = false;
+  for (size_t at = 8; at + 12 <= file.size();) {
+    const unsigned char* head = reinterpret_cast<const unsigned char*>(file.data() + at);
+    size_t length = (size_t)head[0] << 24 | (size_t)head[1] << 16 | (size_t)head[2] << 8 | head[3];
+    if (file.compare(at + 4, 4, type) == 0) {
+      if (found != nullptr) *found = true;
+      return file.substr(at + 8, length);
+    }
+    at += 12 + length;
+  }
+  return "";
 }
 
 DecodedPng decode_png(const std::string& file) {

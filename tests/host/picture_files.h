@@ -3,9 +3,13 @@
 #ifndef ORVENT_TESTS_HOST_PICTURE_FILES_H
 #define ORVENT_TESTS_HOST_PICTURE_FILES_H
 
+#include <initializer_list>
 #include <string>
 
 namespace host_test {
+
+// The bytes of these values, for the samples and headers the tests write by hand.
+std::string bytes(std::initializer_list<int> values);
 
 // A PNG file of any kind: `rows` holds the rows of samples as the file stores them, packed
 // (for 16-bit samples, big-endian), without filter bytes.
@@ -18,6 +22,7 @@ struct PngLayout {
   std::string rows;
   std::string palette;       // red, green, blue for each entry, for colour type 3
   std::string transparency;  // a tRNS chunk's contents, if any
+  unsigned pixelsPerMetre = 0;  // a pHYs chunk of this across and down, if not 0
 };
 std::string png_file(const PngLayout& layout);
 
@@ -25,6 +30,9 @@ std::string png_file(const PngLayout& layout);
 // an IHDR chunk with these fields, one IDAT chunk holding `data` as it is, and IEND.
 std::string handmade_png(unsigned width, unsigned height, int depth, int colorType,
                          const std::string& data);
+
+// The contents of the first chunk of this type ("pHYs", "sRGB"), or "" (and `found` false).
+std::string png_chunk(const std::string& file, const char* type, bool* found = nullptr);
 
 // What libpng makes of a PNG file: red, green, blue, alpha for each pixel.
 struct DecodedPng {

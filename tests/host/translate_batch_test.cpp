@@ -45,7 +45,7 @@ TEST(HostBatchTest, AFailingFileIsReportedByNameAndTheOthersAreConverted) {
       {"-j", "2", "-o", out, dir.file("a.bits"), dir.file("b.junk"), dir.file("c.ppm")});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
-            "translate: " + dir.file("b.junk") + ": " + host_test::kNoTranslator + "\n");
+            "translate: " + dir.file("b.junk") + ": " + host_test::kUnknownKind + "\n");
   std::vector<std::string> lines = lines_of(result.out);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "translate: 2 converted, 1 failed");
@@ -351,7 +351,7 @@ TEST(HostBatchTest, OnATerminalOneProgressLineIsRedrawnInPlace) {
   EXPECT_TRUE(contains(seen, redraw + "1 converted, 0 failed, 2 left")) << seen;
   EXPECT_TRUE(contains(seen, redraw + "2 converted, 0 failed, 1 left")) << seen;
   // The failure's line stands on a cleared line of its own, and the count goes on after it.
-  EXPECT_TRUE(contains(seen, "\r\033[Ktranslate: " + dir.file("c.junk") + ": " + host_test::kNoTranslator))
+  EXPECT_TRUE(contains(seen, "\r\033[Ktranslate: " + dir.file("c.junk") + ": " + host_test::kUnknownKind))
       << seen;
   EXPECT_TRUE(host_test::contains(seen, redraw + "2 converted, 1 failed, 0 left\r\n")) << seen;
   EXPECT_FALSE(contains(seen, "converted " + dir.file("a.bits"))) << seen;

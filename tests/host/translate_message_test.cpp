@@ -116,7 +116,7 @@ TEST(HostMessageTest, NamesWithControlCharactersAreEscapedInEveryReportLine) {
                                           dir.file("out/" + shown + "a.png"),
                                       "failed " + dir.file(shown + "b.junk"),
                                       "translate: 1 converted, 1 failed"}));
-  EXPECT_EQ(batch.err, "translate: " + dir.file(shown + "b.junk") + ": " + host_test::kNoTranslator + "\n");
+  EXPECT_EQ(batch.err, "translate: " + dir.file(shown + "b.junk") + ": " + host_test::kUnknownKind + "\n");
 }
 
 }  // namespace

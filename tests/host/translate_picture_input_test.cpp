@@ -11,6 +11,7 @@ namespace {
 
 using host_test::bitmap_of_rgba;
 using host_test::handmade_png;
+using host_test::bytes;
 using host_test::png_file;
 using host_test::PngLayout;
 using host_test::run_translate;
@@ -18,11 +19,6 @@ using orvent_test::read_file;
 using orvent_test::TempDir;
 using orvent_test::write_file;
 
-std::string bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int value : values) out.push_back((char)value);
-  return out;
-}
 
 struct PictureCase {
   const char* label;
@@ -235,7 +231,7 @@ TEST(HostPictureInputTest, AFileThatOnlyLooksLikeAPictureIsHandedOnAsItIs) {
     write_file(dir.file("in"), content);
     orvent_test::ProgramResult result = run_translate({"-t", "bits", dir.file("in"), dir.file("out")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "translate: " + dir.file("in") + ": " + host_test::kNoTranslator + "\n");
+    EXPECT_EQ(result.err, "translate: " + dir.file("in") + ": " + host_test::kUnknownKind + "\n");
   }
 }
 

@@ -13,6 +13,11 @@ namespace host_test {
 
 // As translate prints a status: its words, from the kit's list, and its name.
 constexpr char kNoTranslator[] = "No translator for this data (B_NO_TRANSLATOR)";
+// The same for data of a kind neither translate nor Orvent reads, with what they read.
+constexpr char kUnknownKind[] =
+    "No translator for this data (B_NO_TRANSLATOR); translate reads PNG, PPM, PGM and PBM "
+    "pictures and EPS with a DOS header, and Orvent reads (Encapsulated) PostScript and Be "
+    "Bitmap format";
 std::string status_text(const char* name, status_t value);
 #define STATUS_TEXT(status) host_test::status_text(#status, status)
 

@@ -194,7 +194,9 @@ TEST(HostTranslateTest, WritesWhatTheAddOnMakesOrNothing) {
     orvent_test::ProgramResult result = run_translate(arguments);
     ASSERT_EQ(result.status, c.status) << result.err;
     if (c.status != 0) {
-      EXPECT_EQ(result.err, "translate: " + in + ": " + kNoTranslator + "\n");
+      // Data of no kind gets what is read; a kind that cannot become what was asked, the status.
+      const char* refusal = c.content == "junk" ? host_test::kUnknownKind : kNoTranslator;
+      EXPECT_EQ(result.err, "translate: " + in + ": " + refusal + "\n");
       EXPECT_EQ(host_test::directory_entries(dir.path()), std::vector<std::string>{"in"});
       continue;
     }

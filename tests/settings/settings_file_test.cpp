@@ -144,7 +144,7 @@ TEST(SettingsFileTest, SavedFileIsFourLinesAndReadsBackSilently) {
   for (int32 resample : {0, 2, 4}) {
     TempDir dir;
     std::string path = dir.file("Orvent_Settings");
-    EPSSettings saved = {BPoint(12.5f, -3), resample, 1, true};
+    EPSSettings saved = {BPoint(12.5f, -3), resample, 1, true, 0};
     ASSERT_EQ(save_settings_file(path.c_str(), false, saved), B_OK);
     EXPECT_EQ(read_file(path), "# Orvent settings - Dozud Ivuredov (https://orvent.example.org)\n"
                                "window_origin = 12.5,-3\n"

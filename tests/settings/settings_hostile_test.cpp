@@ -150,7 +150,7 @@ TEST(SettingsHostileFileTest, EachIsHandledSafely) {
     EXPECT_FALSE(settings.dirty);
     EXPECT_EQ(sorted_entries(dir.path()), c.entries);
 
-    EPSSettings changed = {BPoint(7, 8), 2, 1, true};
+    EPSSettings changed = {BPoint(7, 8), 2, 1, true, 0};
     testing::internal::CaptureStderr();
     status_t saved = save_settings_file(path.c_str(), c.shared, changed);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), with_path(c.saveMessage, path));

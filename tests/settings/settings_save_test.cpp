@@ -69,7 +69,7 @@ TEST(SettingsSaveTest, TheFileGetsTheModeOfTheUmaskWhichIsNeverTouched) {
       s_umask_calls = 0;
       s_named_flags = -1;
       s_refuse_unnamed = !unnamed;
-      status_t status = save_settings_file(path.c_str(), false, {BPoint(7, 8), 2, true, true});
+      status_t status = save_settings_file(path.c_str(), false, {BPoint(7, 8), 2, true, true, 0});
       s_refuse_unnamed = false;
       int calls = s_umask_calls;
       EXPECT_EQ(umask(old), mask);
@@ -106,7 +106,7 @@ TEST(SettingsSaveTest, KilledSavesLeaveOnlyAWholeFile) {
     ASSERT_GE(child, 0);
     if (child == 0)
       for (int32 n = 0;; n++)
-        save_settings_file(path.c_str(), false, {BPoint(n, i), n % 3 * 2, n % 2, true});
+        save_settings_file(path.c_str(), false, {BPoint(n, i), n % 3 * 2, n % 2, true, 0});
     usleep((useconds_t)(i * 397 % 3000));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);

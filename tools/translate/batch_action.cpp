@@ -73,6 +73,8 @@ std::vector<std::string> worker_arguments(const std::string& self, const Options
   if (options.resolutionText != nullptr)
     argv.insert(argv.end(), {"--resolution", options.resolutionText});
   if (options.sizeText != nullptr) argv.insert(argv.end(), {"--size", options.sizeText});
+  if (options.epsLevelText != nullptr)
+    argv.insert(argv.end(), {"--eps-level", options.epsLevelText});
   argv.push_back(kWorkerMode);
   return argv;
 }

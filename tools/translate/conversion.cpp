@@ -3,6 +3,7 @@
 #include <TranslatorFormats.h>
 #include <stdio.h>
 
+#include "eps_document.h"
 #include "extension_message.h"
 #include "output_file.h"
 #include "picture_output.h"
@@ -11,6 +12,9 @@
 #include "type_codes.h"
 
 namespace {
+
+// The kinds of file the host reads by itself, as the refusal of an unknown kind names them.
+constexpr char kHostReads[] = "PNG, PPM, PGM and PBM pictures and EPS with a DOS header";
 
 void report_output_failure(const char* path, const OutputFile& output, status_t status) {
   if (output.Refusal() != nullptr)
@@ -25,10 +29,40 @@ void report_unwritable_extension(const char* path) {
   report_problem(path, text.c_str());
 }
 
+// What the add-on makes is EPS, and it copies a document as it is.
+bool asks_for_eps(const OutputChoice& choice) {
+  return choice.type == kEpsType && choice.encoding == Encoding::kAsAddOnWrites;
+}
+
 // The add-on would copy a PDF document under the EPS name.
 bool copies_pdf_as_eps(const OutputChoice& choice, const PreparedInput& input) {
-  return choice.type == kEpsType && choice.encoding == Encoding::kAsAddOnWrites &&
-         input.Kind() == InputKind::kPdf;
+  return asks_for_eps(choice) && input.Kind() == InputKind::kPdf;
+}
+
+// The add-on would copy PostScript that is no EPS file (a document of pages, without a
+// bounding box) under a name that promises one, which no program that places EPS accepts;
+// -t eps says that a copy is what is wanted.
+bool copies_postscript_as_eps(const Options& options, const OutputChoice& choice,
+                              PreparedInput* input) {
+  return asks_for_eps(choice) && !options.typeGiven && input->Kind() == InputKind::kPostScript &&
+         !is_eps_document(input->Stream());
+}
+
+// The resolution a picture written by the host tells: the one asked for; a picture file's
+// own; for a rendered document the one it was rendered at, which the host knows unless the
+// add-on chose it to fit --size. A bitmap stream tells none.
+float written_resolution(const Options& options, const PreparedInput& input) {
+  if (options.resolution > 0) return options.resolution;
+  switch (input.Kind()) {
+    case InputKind::kPng:
+    case InputKind::kPpm: return input.PictureResolution();
+    case InputKind::kBitmap: return 0;
+    case InputKind::kAsIs:
+    case InputKind::kPostScript:
+    case InputKind::kPdf:
+    case InputKind::kDosEps: break;
+  }
+  return options.width > 0 ? 0 : kDefaultResolution;
 }
 
 // What the add-on is asked for: its bitmap where the host encodes the picture.
@@ -43,35 +77,62 @@ status_t translate_page(const TranslatorImage& image, const Options& options, Pr
                         uint32 outType, int32 page, BPositionIO* destination, int32* count) {
   BMessage extension;
   fill_extension(options, page, &extension);
+  tell_picture_resolution(options, input->PictureResolution(), &extension);
   translator_info info = {};
   status_t status = image.Translate(input->Stream(), &info, &extension, outType, destination);
   if (count != nullptr) *count = told_page_count(extension);
+  if (const ReadProblem* reading = input->PictureProblem(); reading != nullptr && status >= B_OK)
+    return reading->status;
   return status;
 }
 
-// A write that failed, such as on a full disk, is the reason whatever the add-on answered.
-void report_translate_failure(const char* inPath, const char* outPath, status_t status,
-                              const OutputFile& output, const ReadProblem& encoding) {
-  if (status_t written = output.WriteError(); written != B_OK)
-    return report_status(outPath, written);
-  if (encoding.status != B_OK) return report_read_problem(outPath, status, encoding);
+// B_NO_TRANSLATOR with what would have been read: the host's own kinds and the add-on's.
+void report_unread(const TranslatorImage& image, const char* inPath) {
+  std::string text = describe_status(B_NO_TRANSLATOR) + "; translate reads " + kHostReads +
+                     ", and " + image.Name() + " reads ";
+  const translation_format* formats = image.InputFormats();
+  for (int32 i = 0; formats != nullptr && formats[i].type != 0; i++)
+    text += std::string(i == 0 ? "" : formats[i + 1].type == 0 ? " and " : ", ") + formats[i].name;
+  report_problem(inPath, text.c_str());
+}
+
+// What failed with IN: the picture the host read, the kind of file, or the add-on's status.
+void report_input_failure(const TranslatorImage& image, const char* inPath, status_t status,
+                          const PreparedInput& input) {
+  if (const ReadProblem* reading = input.PictureProblem(); reading != nullptr)
+    return report_read_problem(inPath, reading->status, *reading);
+  // Of a kind nothing here knows, rather than a kind that could not be made what was asked.
+  if (status == B_NO_TRANSLATOR && input.Kind() == InputKind::kAsIs)
+    return report_unread(image, inPath);
   report_status(inPath, status);
 }
 
+// A write that failed, such as on a full disk, is the reason whatever the add-on answered; a
+// picture the host could not read on, the reason of a failed read.
+void report_translate_failure(const TranslatorImage& image, const char* inPath,
+                              const char* outPath, status_t status, const OutputFile& output,
+                              const ReadProblem& encoding, const PreparedInput& input) {
+  if (status_t written = output.WriteError(); written != B_OK)
+    return report_status(outPath, written);
+  if (encoding.status != B_OK) return report_read_problem(outPath, status, encoding);
+  report_input_failure(image, inPath, status, input);
+}
+
 // What the add-on left in memory, into OUT: encoded as a picture, or as it is.
-status_t write_captured(const BMallocIO& captured, Encoding encoding, OutputFile* output,
-                        ReadProblem* problem) {
+status_t write_captured(const BMallocIO& captured, Encoding encoding, float resolution,
+                        OutputFile* output, ReadProblem* problem) {
   if (encoding != Encoding::kAsAddOnWrites)
-    return encode_picture(encoding, captured, output->Stream(), problem);
+    return encode_picture(encoding, captured, resolution, output->Stream(), problem);
   ssize_t written = output->Stream()->Write(captured.Buffer(), captured.BufferLength());
   return written < 0 ? (status_t)written : B_OK;
 }
 
 // The last step of every OUT: what failed is said, and OUT is put in place or left alone.
-bool finish(const char* inPath, const char* outPath, status_t status, OutputFile* output,
-            const ReadProblem& encoding) {
+bool finish(const TranslatorImage& image, const char* inPath, const char* outPath,
+            status_t status, OutputFile* output, const ReadProblem& encoding,
+            const PreparedInput& input) {
   if (status < B_OK) {
-    report_translate_failure(inPath, outPath, status, *output, encoding);
+    report_translate_failure(image, inPath, outPath, status, *output, encoding, input);
     output->Discard();
     return false;
   }
@@ -101,22 +162,26 @@ bool convert_page(const TranslatorImage& image, const Options& options, Prepared
     BMallocIO captured;
     status = translate_page(image, options, input, B_TRANSLATOR_BITMAP, options.page, &captured,
                             nullptr);
-    if (status >= B_OK) status = write_captured(captured, choice.encoding, &output, &encoding);
+    if (status >= B_OK)
+      status = write_captured(captured, choice.encoding, written_resolution(options, *input),
+                              &output, &encoding);
   }
-  return finish(inPath, outPath, status, &output, encoding);
+  return finish(image, inPath, outPath, status, &output, encoding, *input);
 }
 
 // A page already in memory, into its own OUT.
-bool write_page(const BMallocIO& captured, const OutputChoice& choice, PreparedInput* input,
-                const char* inPath, const std::string& outPath) {
+bool write_page(const TranslatorImage& image, const Options& options, const BMallocIO& captured,
+                const OutputChoice& choice, PreparedInput* input, const char* inPath,
+                const std::string& outPath) {
   OutputFile output;
   if (status_t status = output.Open(outPath.c_str(), input->Descriptor()); status != B_OK) {
     report_output_failure(outPath.c_str(), output, status);
     return false;
   }
   ReadProblem encoding;
-  status_t status = write_captured(captured, choice.encoding, &output, &encoding);
-  return finish(inPath, outPath.c_str(), status, &output, encoding);
+  status_t status = write_captured(captured, choice.encoding, written_resolution(options, *input),
+                                   &output, &encoding);
+  return finish(image, inPath, outPath.c_str(), status, &output, encoding, *input);
 }
 
 // The count as Identify tells it, 0 when it tells none: it runs a PostScript document
@@ -144,12 +209,13 @@ ConversionResult convert_all_pages(const TranslatorImage& image, const Options& 
     status_t status = translate_page(image, options, input, add_on_type(choice), page, &captured,
                                      page == 1 ? &told : nullptr);
     if (status < B_OK) {
-      report_status(inPath, status);
+      report_input_failure(image, inPath, status, *input);
       return result;
     }
     if (page == 1 && told <= 0) told = identified_page_count(image, options, input);
     if (page == 1 && told > 0) count = told;
-    if (!write_page(captured, choice, input, inPath, page_path(outPath, page, count))) return result;
+    if (!write_page(image, options, captured, choice, input, inPath, page_path(outPath, page, count)))
+      return result;
     result.pages = page;
   }
   result.succeeded = true;
@@ -183,6 +249,12 @@ ConversionResult convert_file(const TranslatorImage& image, const Options& optio
   if (copies_pdf_as_eps(choice, input)) {
     report_problem(inPath, "is a PDF document, and a PDF is not EPS; EPS is made from pictures "
                            "and PostScript");
+    return {};
+  }
+  if (copies_postscript_as_eps(options, choice, &input)) {
+    report_problem(inPath, "is PostScript but no EPS file (its first line says no EPSF, or it "
+                           "has no %%BoundingBox), so it is not copied under an EPS name; give "
+                           "-t eps to copy it all the same");
     return {};
   }
   if (options.allPages) return convert_all_pages(image, options, &input, choice, inPath, outPath);

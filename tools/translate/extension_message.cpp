@@ -1,12 +1,6 @@
 #include "extension_message.h"
 
-#include "extension_fields.h"
-
-namespace {
-
-constexpr float kPointsPerInch = 72;
-
-}  // namespace
+#include "formats/extension_fields.h"
 
 void ask_page(int32 page, BMessage* extension) {
   if (page > 0) extension->AddInt32(kDocumentIndexField, page);
@@ -15,11 +9,18 @@ void ask_page(int32 page, BMessage* extension) {
 void fill_extension(const Options& options, int32 page, BMessage* extension) {
   ask_page(page, extension);
   if (options.width > 0)
-    extension->AddRect(kBitsRectField, BRect(0, 0, (float)options.width - 1, (float)options.height - 1));
-  if (options.resolution > 0) extension->AddFloat(kBitsResolutionField, options.resolution);
+    extension->AddRect(kBitmapRectField, BRect(0, 0, (float)options.width - 1, (float)options.height - 1));
+  if (options.resolution > 0) extension->AddFloat(kResolutionField, options.resolution);
+  if (options.epsLevel > 0) extension->AddInt32(kEpsLevelField, options.epsLevel);
 }
 
-void ask_points(BMessage* extension) { extension->AddFloat(kBitsResolutionField, kPointsPerInch); }
+void tell_picture_resolution(const Options& options, float resolution, BMessage* extension) {
+  if (options.resolution <= 0 && resolution >= kLowestResolution &&
+      resolution <= kHighestResolution)
+    extension->AddFloat(kResolutionField, resolution);
+}
+
+void ask_points(BMessage* extension) { extension->AddFloat(kResolutionField, kDefaultResolution); }
 
 int32 told_page_count(const BMessage& extension) {
   int32 count = 0;

@@ -4,12 +4,18 @@
 
 #include <Message.h>
 
+#include "formats/extension_fields.h"
 #include "options.h"
 
 // The page; 0 asks for none, which the add-on takes as page 1.
 void ask_page(int32 page, BMessage* extension);
 // The page, and the size to fit and the resolution where the options give them.
 void fill_extension(const Options& options, int32 page, BMessage* extension);
+
+// A picture's own resolution, where the options give none and the add-on takes it: a file's
+// resolution below 2 or above 100000 dots per inch (a pHYs of a few pixels a metre) is no
+// picture's, and the picture goes on a pixel a point rather than being refused.
+void tell_picture_resolution(const Options& options, float resolution, BMessage* extension);
 
 // The resolution at which a page's pixels are its points.
 void ask_points(BMessage* extension);

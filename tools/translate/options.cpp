@@ -20,6 +20,7 @@ bool use_page(Options* options, const char* value);
 bool use_all_pages(Options* options, const char* value);
 bool use_resolution(Options* options, const char* value);
 bool use_size(Options* options, const char* value);
+bool use_eps_level(Options* options, const char* value);
 bool choose_list(Options* options, const char* value);
 bool choose_identify(Options* options, const char* value);
 bool choose_help(Options* options, const char* value);
@@ -37,8 +38,10 @@ enum OptionBit : uint32 {
   kAllPagesBit = 1 << 2,
   kResolutionBit = 1 << 3,
   kSizeBit = 1 << 4,
+  kEpsLevelBit = 1 << 5,
 };
-constexpr uint32 kConversionBits = kTypeBit | kPageBit | kAllPagesBit | kResolutionBit | kSizeBit;
+constexpr uint32 kConversionBits =
+    kTypeBit | kPageBit | kAllPagesBit | kResolutionBit | kSizeBit | kEpsLevelBit;
 
 struct OptionRow {
   const char* name;
@@ -64,6 +67,11 @@ constexpr OptionRow kOptions[] = {
      use_resolution, kResolutionBit},
     {"--size", nullptr, "WxH", "scale the picture to fit W x H pixels, keeping its aspect",
      use_size, kSizeBit},
+    {"--eps-level", nullptr, "N",
+     "EPS from a picture in a compact form: 2 (RunLength, ASCII85) or 3 (Flate, ASCII85); "
+     "without it, the form the add-on's settings name (EPSF-2.0 in ASCIIHex unless they "
+     "say eps_level)",
+     use_eps_level, kEpsLevelBit},
     {"-o", nullptr, "DIR",
      "batch: convert every IN into DIR (a directory IN stands for the files in it), named "
      "after IN with the type's extension (.png without -t; .bits for any)",
@@ -106,7 +114,8 @@ constexpr ActionShape kActionShapes[] = {
     {Action::kWorker, "--batch-worker", 0, 0, kConversionBits, nullptr},
 };
 
-const char kRenderingOptions[] = "RENDERING is [-p N | --all-pages] [-r DPI] [--size WxH].";
+const char kRenderingOptions[] =
+    "RENDERING is [-p N | --all-pages] [-r DPI] [--size WxH] [--eps-level N].";
 const char kEndOfOptions[] = "--";
 const char kAnyTypeName[] = "any";
 // Each worker holds three descriptors in this process; more than this would run out of the
@@ -211,6 +220,14 @@ bool use_size(Options* options, const char* value) {
   options->width = (int32)width;
   options->height = (int32)height;
   options->sizeText = value;
+  return true;
+}
+
+bool use_eps_level(Options* options, const char* value) {
+  if (strcmp(value, "2") != 0 && strcmp(value, "3") != 0)
+    return complain("--eps-level takes 2 or 3, not \"%s\"", escaped(value).c_str());
+  options->epsLevel = value[0] - '0';
+  options->epsLevelText = value;
   return true;
 }
 
@@ -357,8 +374,8 @@ void print_usage(FILE* to) {
   fprintf(to,
           "Turns IN into OUT through a translator add-on; OUT is written as a new file.\n"
           "IN - reads standard input, and OUT - writes standard output (a PNG picture\n"
-          "unless -t asks for another type). PNG and PPM files are read as pictures, and\n"
-          "an EPS file with a DOS header as its PostScript.\n"
+          "unless -t asks for another type). PNG, PPM, PGM and PBM files are read as\n"
+          "pictures, and an EPS file with a DOS header as its PostScript.\n"
           "A document is rendered as Ghostscript renders it at its defaults: the page\n"
           "asked for (default 1), at its size (the bounding box for EPS, otherwise the\n"
           "page size the document sets, Letter where it sets none), at 72 dots per inch\n"

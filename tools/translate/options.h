@@ -30,6 +30,8 @@ struct Options {
   int32 width = 0;  // --size WxH
   int32 height = 0;
   const char* sizeText = nullptr;
+  int32 epsLevel = 0;  // --eps-level: 2 or 3
+  const char* epsLevelText = nullptr;
   std::vector<const char*> operands;
 };
 

@@ -9,8 +9,9 @@
 #include "output_kinds.h"
 
 // A negative status, with the problem said, when the captured stream is not a picture or the
-// destination fails. `encoding` is the PNG or PPM one.
-status_t encode_picture(Encoding encoding, const BMallocIO& captured, BDataIO* destination,
-                        ReadProblem* problem);
+// destination fails. `encoding` is the PNG or PPM one; a PNG tells `resolution` (dots per
+// inch) where it is above 0, and a PPM has no room for one.
+status_t encode_picture(Encoding encoding, const BMallocIO& captured, float resolution,
+                        BDataIO* destination, ReadProblem* problem);
 
 #endif

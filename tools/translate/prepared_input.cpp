@@ -12,6 +12,8 @@ namespace {
 constexpr size_t kSniffedBytes = 8;
 // How the add-on tells a PDF document from PostScript.
 constexpr char kPdfMagic[] = "%PDF";
+constexpr char kBitmapMagic[] = "bits";  // B_TRANSLATOR_BITMAP, big-endian
+constexpr char kPostScriptMagic[] = "%!";
 
 }  // namespace
 
@@ -31,28 +33,43 @@ InputKind PreparedInput::Sniff() {
   if (is_dos_eps_magic(head, size)) return InputKind::kDosEps;
   if (size >= sizeof(kPdfMagic) - 1 && memcmp(head, kPdfMagic, sizeof(kPdfMagic) - 1) == 0)
     return InputKind::kPdf;
+  if (size >= sizeof(kBitmapMagic) - 1 && memcmp(head, kBitmapMagic, sizeof(kBitmapMagic) - 1) == 0)
+    return InputKind::kBitmap;
+  if (size >= sizeof(kPostScriptMagic) - 1 &&
+      memcmp(head, kPostScriptMagic, sizeof(kPostScriptMagic) - 1) == 0)
+    return InputKind::kPostScript;
   return InputKind::kAsIs;
 }
 
 status_t PreparedInput::Decode(ReadProblem* problem) {
-  status_t status = B_OK;
+  std::unique_ptr<PictureRows> rows;
   switch (fKind) {
     case InputKind::kAsIs:
+    case InputKind::kPostScript:
+    case InputKind::kBitmap:
     case InputKind::kPdf: return B_OK;
-    case InputKind::kPng: status = read_png(fFile.Stream(), &fImage, problem); break;
-    case InputKind::kPpm: status = read_ppm(fFile.Stream(), &fImage, problem); break;
+    case InputKind::kPng: rows = png_rows(fFile.Stream()); break;
+    case InputKind::kPpm: rows = ppm_rows(fFile.Stream()); break;
     case InputKind::kDosEps: {
       FileSection section;
-      if (status = read_dos_eps_header(fFile.Stream(), &section, problem); status != B_OK)
+      if (status_t status = read_dos_eps_header(fFile.Stream(), &section, problem); status != B_OK)
         return status;
       fSection = std::make_unique<SectionStream>(fFile.Stream(), section);
       fStream = fSection.get();
       return B_OK;
     }
   }
-  if (status != B_OK) return status;
-  fDecoded = std::make_unique<BMemoryIO>(static_cast<const void*>(fImage.Stream()),
-                                         fImage.StreamSize());
+  if (status_t status = rows->Open(problem); status != B_OK) return status;
+  fDecoded = std::make_unique<DecodedStream>(std::move(rows));
+  if (status_t status = fDecoded->InitCheck(problem); status != B_OK) return status;
   fStream = fDecoded.get();
   return B_OK;
+}
+
+float PreparedInput::PictureResolution() const {
+  return fDecoded ? fDecoded->Rows().Resolution() : 0;
+}
+
+const ReadProblem* PreparedInput::PictureProblem() const {
+  return fDecoded && fDecoded->Problem().status != B_OK ? &fDecoded->Problem() : nullptr;
 }

@@ -1,18 +1,21 @@
 // IN as the add-on is given it: the file itself, or, for the kinds the host reads by itself,
-// a PNG or PPM picture as a bitmap stream, and an EPS file with a DOS header as its
-// PostScript section alone. A PDF document goes to the add-on as it is, but is told apart,
-// since it cannot stand for EPS.
+// a PNG or netpbm picture as a bitmap stream made a row at a time while the add-on reads it,
+// and an EPS file with a DOS header as its PostScript section alone. A PDF document goes to
+// the add-on as it is, but is told apart, since it cannot stand for EPS.
 #ifndef ORVENT_TOOLS_TRANSLATE_PREPARED_INPUT_H
 #define ORVENT_TOOLS_TRANSLATE_PREPARED_INPUT_H
 
 #include <memory>
 
 #include "input_file.h"
-#include "io/bitmap_image.h"
+#include "io/decoded_stream.h"
 #include "io/read_problem.h"
 #include "io/section_stream.h"
 
-enum class InputKind { kAsIs, kPdf, kPng, kPpm, kDosEps };
+// kAsIs: none the host or the add-on knows by its first bytes; kPostScript and kBitmap (a
+// bitmap stream, which tells no resolution) go to the add-on as they are.
+// kPpm: any netpbm picture (PPM, PGM, PBM).
+enum class InputKind { kAsIs, kPostScript, kBitmap, kPdf, kPng, kPpm, kDosEps };
 
 class PreparedInput {
  public:
@@ -22,6 +25,11 @@ class PreparedInput {
   BPositionIO* Stream() { return fStream; }
   int Descriptor() const { return fFile.Descriptor(); }
   InputKind Kind() const { return fKind; }
+  // A picture's resolution in dots per inch, where its file tells one (a PNG's pHYs); else 0.
+  float PictureResolution() const;
+  // What was wrong with the picture, where reading it met a fault while the add-on read it:
+  // then nothing the add-on made of it may stand.
+  const ReadProblem* PictureProblem() const;
 
  private:
   InputKind Sniff();
@@ -30,8 +38,7 @@ class PreparedInput {
   InputFile fFile;
   InputKind fKind = InputKind::kAsIs;
   BPositionIO* fStream = nullptr;
-  BitmapImage fImage;
-  std::unique_ptr<BMemoryIO> fDecoded;
+  std::unique_ptr<DecodedStream> fDecoded;
   std::unique_ptr<SectionStream> fSection;
 };
 

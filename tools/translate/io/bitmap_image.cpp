@@ -6,9 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-namespace {
-
-void write_header(uint8* to, uint32 width, uint32 height) {
+void write_stream_header(uint8* to, uint32 width, uint32 height) {
   TranslatorBitmap header;
   header.magic = B_TRANSLATOR_BITMAP;
   header.bounds = BRect(0, 0, (float)width - 1, (float)height - 1);
@@ -22,8 +20,6 @@ void write_header(uint8* to, uint32 width, uint32 height) {
   swap_data(B_INT32_TYPE, &header.dataSize, sizeof(header.dataSize), B_SWAP_HOST_TO_BENDIAN);
   memcpy(to, &header, sizeof(header));
 }
-
-}  // namespace
 
 bool check_picture_size(const char* format, uint64 width, uint64 height, ReadProblem* problem) {
   if (width == 0 || height == 0) {
@@ -53,9 +49,18 @@ status_t BitmapImage::Allocate(uint32 width, uint32 height, ReadProblem* problem
   fSize = kStreamHeaderSize + pixels;
   fWidth = width;
   fHeight = height;
-  write_header(fData, width, height);
+  write_stream_header(fData, width, height);
   uint8* pixel = fData + kStreamHeaderSize;
   memset(pixel, 0, pixels);
   for (size_t i = kPixelBytes - 1; i < pixels; i += kPixelBytes) pixel[i] = kOpaque;
+  return B_OK;
+}
+
+status_t read_whole_picture(PictureRows* rows, BitmapImage* image, ReadProblem* problem) {
+  if (status_t status = rows->Open(problem); status != B_OK) return status;
+  if (status_t status = image->Allocate(rows->Width(), rows->Height(), problem); status != B_OK)
+    return status;
+  for (uint32 y = 0; y < rows->Height(); y++)
+    if (status_t status = rows->NextRow(image->Row(y), problem); status != B_OK) return status;
   return B_OK;
 }

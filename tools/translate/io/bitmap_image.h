@@ -1,10 +1,14 @@
-// A picture decoded by one of the host's readers, held as the bitmap stream that the add-on
-// reads: the 32-byte big-endian header and B_RGB32 pixels (blue, green, red, alpha) behind it.
+// A picture decoded whole by one of the host's readers, held as the bitmap stream that the
+// add-on reads: the 32-byte big-endian header and B_RGB32 pixels (blue, green, red, alpha)
+// behind it. The host itself hands the add-on a picture a row at a time (io/decoded_stream.h);
+// a whole picture in memory is what the fuzz targets check the readers by. The limits and
+// the header serve both.
 #ifndef ORVENT_TOOLS_TRANSLATE_IO_BITMAP_IMAGE_H
 #define ORVENT_TOOLS_TRANSLATE_IO_BITMAP_IMAGE_H
 
 #include <SupportDefs.h>
 
+#include "io/picture_rows.h"
 #include "io/read_problem.h"
 
 // Sides and areas beyond these are refused before anything is allocated: a side stays exact
@@ -24,6 +28,9 @@ inline uint8 over_white(uint8 value, uint8 alpha) {
 
 // False, with the problem recorded, for a size no reader accepts: nothing, or too large.
 bool check_picture_size(const char* format, uint64 width, uint64 height, ReadProblem* problem);
+
+// The 32-byte big-endian header of an opaque width x height B_RGB32 stream without padding.
+void write_stream_header(uint8* to, uint32 width, uint32 height);
 
 class BitmapImage {
  public:
@@ -48,5 +55,10 @@ class BitmapImage {
   uint32 fWidth = 0;
   uint32 fHeight = 0;
 };
+
+
+// The whole picture of a file, opened and read row by row into memory: what the fuzz targets
+// check the readers by.
+status_t read_whole_picture(PictureRows* rows, BitmapImage* image, ReadProblem* problem);
 
 #endif

@@ -1,5 +1,6 @@
 #include "io/png_writer.h"
 
+#include <math.h>
 #include <png.h>
 
 namespace {
@@ -10,6 +11,7 @@ constexpr int kDepth = 8;
 // libpng's choice of a filter for each row, which tries all five and costs twice the time.
 constexpr int kRowFilters = PNG_FILTER_NONE;
 constexpr int kCompressionLevel = 6;  // zlib's own default, said here beside the filter
+constexpr double kMetresPerInch = 0.0254;
 
 struct PngDestination {
   BDataIO* stream;
@@ -44,6 +46,11 @@ status_t encode(png_structp png, png_infop info, const StreamPicture& picture,
   png_set_IHDR(png, info, picture.width, picture.height, kDepth,
                picture.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+  if (picture.resolution > 0) {
+    auto perMetre = (png_uint_32)lround(picture.resolution / kMetresPerInch);
+    png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
+  }
   png_set_filter(png, PNG_FILTER_TYPE_BASE, kRowFilters);
   png_set_compression_level(png, kCompressionLevel);
   png_write_info(png, info);

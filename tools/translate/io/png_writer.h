@@ -1,4 +1,5 @@
-// A bitmap stream written as a PNG file: RGB, or RGBA for a B_RGBA32 stream, 8 bits a sample.
+// A bitmap stream written as a PNG file: RGB, or RGBA for a B_RGBA32 stream, 8 bits a sample,
+// in sRGB (as Ghostscript renders), with a pHYs chunk where the picture's resolution is known.
 #ifndef ORVENT_TOOLS_TRANSLATE_IO_PNG_WRITER_H
 #define ORVENT_TOOLS_TRANSLATE_IO_PNG_WRITER_H
 

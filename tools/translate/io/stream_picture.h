@@ -13,6 +13,7 @@ struct StreamPicture {
   uint32 rowBytes = 0;
   bool alpha = false;  // B_RGBA32; B_RGB32's fourth byte means nothing
   const uint8* pixels = nullptr;
+  float resolution = 0;  // dots per inch where the host knows them (a stream tells none); else 0
 };
 
 // A negative status, with the problem said, for a stream whose header is not whole, whose

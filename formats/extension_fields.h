@@ -1,0 +1,27 @@
+// The fields of the extension message that hosts hand Identify and Translate, and that the
+// add-on tells back, named after the Translation Kit's custom for documents of several pages
+// and for bitmap output; and the range of resolutions a picture is rendered at or taken at.
+// The renderer, the EPS writer and the translate host all read them here.
+#ifndef ORVENT_FORMATS_EXTENSION_FIELDS_H
+#define ORVENT_FORMATS_EXTENSION_FIELDS_H
+
+// int32: the page to convert, counted from 1; absent means 1.
+constexpr char kDocumentIndexField[] = "/documentIndex";
+// int32: how many pages the document has, which the add-on adds when it knows.
+constexpr char kDocumentCountField[] = "/documentCount";
+// BRect: the picture is scaled to fit it, keeping its aspect.
+constexpr char kBitmapRectField[] = "bits/Rect";
+// float: dots per inch; absent means 72. For a picture written as EPS, the picture's own.
+constexpr char kResolutionField[] = "bits/resolution";
+// int32: the EPS form, 2 or 3 for the compact form of that language level, 0 for EPSF-2.0 in
+// ASCIIHex; absent means the form the add-on's settings name.
+constexpr char kEpsLevelField[] = "eps/languageLevel";
+
+// Without a resolution one point is one pixel.
+constexpr float kDefaultResolution = 72;
+// Below about 2 dots per inch the interpreter's halftone screens fail (rangecheck); beyond
+// the highest no picture can be made anyway, and it keeps the arithmetic finite.
+constexpr float kLowestResolution = 2;
+constexpr float kHighestResolution = 100000;
+
+#endif
