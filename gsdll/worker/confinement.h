@@ -60,6 +60,10 @@ void enter_sandbox(const SandboxPlan& plan, SandboxState* state);
 // A mount namespace of this process's own and a fresh tmpfs in it over plan.tempDir, which
 // must exist: a copy's files are its own and go with it, and the path, which the template's
 // SAFER permissions name, stays the same. Only after enter_sandbox applied the namespaces.
+// The directory must stay in place while the process lives: removed by another process (a
+// template clearing it for the next copy), the mount on it goes, and what is left at the
+// path is a directory Landlock does not let the process write into. Clear it, do not
+// remove it.
 void mount_own_temp_space(const SandboxPlan& plan, SandboxState* state);
 
 // The last step before a document: Landlock, the filter that also refuses mount, unshare

@@ -20,6 +20,7 @@
 
 #include "child_process.h"
 #include "gsdll/limits.h"
+#include "gsdll/remove_tree.h"
 #include "gsdll/worker/confinement.h"
 #include "gsdll/worker/worker_sandbox.h"
 #include "gsdll/worker_temp_usage.h"
@@ -155,6 +156,59 @@ TEST_P(TempSpaceTest, EachCopyOfATemplateGetsAFreshSpaceAtTheSamePathWithACapOfI
   }
   // The template's own view: its file, and nothing of its copies.
   EXPECT_EQ(value(report, "template.entries"), "template-file ") << report;
+}
+
+// A copy forked ahead as a spare has its tmpfs before it is handed out. Its template may
+// clear the directory for it, but must not remove it: the kernel then detaches the mount
+// that stands on it in the spare's namespace, and the spare is left with a directory that
+// its Landlock rules do not cover.
+TEST_P(TempSpaceTest, ASparesTmpfsHoldsWhileItsTemplateClearsTheDirectoryButNotIfItRemovesIt) {
+  bool ordinary = AsOrdinaryUser();
+  struct Case {
+    const char* what;
+    bool removed;
+    const char* expected;  // what the spare's write into its temporary directory gets
+  } cases[] = {{"cleared", false, "made"}, {"removed and made again", true, strerror(EACCES)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string got = in_child([&] {
+      if (ordinary && !become_ordinary_user()) return std::string("(no ordinary user)");
+      SandboxHost host;
+      gsdll_worker::confine_template(host.work.c_str());
+      int ready[2], go[2], report[2];
+      if (pipe(ready) != 0 || pipe(go) != 0 || pipe(report) != 0) return std::string("(no pipes)");
+      fflush(nullptr);
+      pid_t spare = fork();
+      if (spare == 0) {
+        quiet_standard_error();
+        gsdll_worker::confine_copy(host.work.c_str());
+        (void)!write(ready[1], "r", 1);
+        char byte;
+        (void)!read(go[0], &byte, 1);
+        int fd = open((host.work + "/temporary").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        std::string words = fd >= 0 ? "made" : strerror(errno);
+        (void)!write(report[1], words.data(), words.size());
+        _exit(0);
+      }
+      close(report[1]);
+      char byte;
+      (void)!read(ready[0], &byte, 1);
+      // What the copy before left, as a template finds it when the next one is handed out.
+      orvent_test::write_file(host.work + "/left", "left");
+      if (c.removed) {
+        gsdll::remove_tree(host.work.c_str());
+        mkdir(host.work.c_str(), 0700);
+      } else {
+        unlink((host.work + "/left").c_str());
+      }
+      (void)!write(go[1], "g", 1);
+      char words[256];
+      ssize_t length = read(report[0], words, sizeof(words));
+      waitpid(spare, nullptr, 0);
+      return length > 0 ? std::string(words, (size_t)length) : std::string("(no word)");
+    });
+    EXPECT_EQ(got, c.expected);
+  }
 }
 
 // A worker of its own, written into: a file it keeps, one it deleted and holds open, and page
