@@ -48,14 +48,11 @@ void enter_sandbox(const SandboxPlan& plan, SandboxState* state) {
   // Set before anything else, and whatever else is refused: no set-uid program, file
   // capability or LSM transition gives a worker more than it has.
   prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
-  if (wanted(plan, kNamespaces))
-    record(state, kNamespaces, layers::enter_namespaces());
-  else
-    record(state, kNamespaces, false);
-  if (wanted(plan, kSeccomp))
-    record(state, kSeccomp, layers::install_template_filter());
-  else
-    record(state, kSeccomp, false);
+  record(state, kNamespaces, wanted(plan, kNamespaces) && layers::enter_namespaces());
+}
+
+void filter_template(const SandboxPlan& plan, SandboxState* state) {
+  record(state, kSeccomp, wanted(plan, kSeccomp) && layers::install_template_filter());
 }
 
 void mount_own_temp_space(const SandboxPlan& plan, SandboxState* state) {
@@ -70,9 +67,10 @@ void lock_down(const SandboxPlan& plan, SandboxState* state) {
   bool landlocked = wanted(plan, kLandlock) && state->landlockAbi > 0 && plan.tempDir != nullptr &&
                     layers::restrict_file_system(plan.tempDir, state->landlockAbi);
   record(state, kLandlock, landlocked);
-  // Without the first filter the kernel has no seccomp for the second either.
-  bool filtered = wanted(plan, kSeccomp) && (state->applied & kSeccomp) != 0 &&
-                  layers::install_document_filter();
+  // A template whose filter the kernel refused has none for its copies either.
+  bool overTemplateFilter = (state->applied & kSeccomp) != 0;
+  bool filtered = wanted(plan, kSeccomp) && (state->refused & kSeccomp) == 0 &&
+                  layers::install_document_filter(overTemplateFilter);
   record(state, kSeccomp, filtered);
   // In a user namespace of its own the worker held every capability in it; it needs none
   // from here on. Refused only to a process that holds none to give up.

@@ -4,8 +4,8 @@
 // namespaces, a kernel without Landlock) and can tell which.
 //
 // A worker of its own:  enter_sandbox, mount_own_temp_space, lock_down, then the interpreter.
-// A template:           enter_sandbox, then the interpreter's start; nothing it does needs
-//                       more, and it must stay able to fork copies that mount.
+// A template:           enter_sandbox, filter_template, then the interpreter's start; it
+//                       must stay able to fork copies that mount.
 // A copy of a template: mount_own_temp_space, lock_down, right after the fork.
 // Landlock forbids a process it confines to mount anything, so it comes last, in each copy:
 // a template under Landlock could not give its copies a temporary space of their own.
@@ -52,10 +52,13 @@ struct SandboxState {
   int landlockAbi = 0;        // the kernel's Landlock ABI, 0 without Landlock
 };
 
-// No new privileges; the namespaces; the seccomp filter that refuses what no worker needs
-// but still lets a copy unshare a mount namespace and mount its tmpfs. Must be called while
-// the process has a single thread (unshare(CLONE_NEWUSER) requires it).
+// No new privileges, and the namespaces. Must be called while the process has a single
+// thread (unshare(CLONE_NEWUSER) requires it).
 void enter_sandbox(const SandboxPlan& plan, SandboxState* state);
+
+// A template's seccomp filter: what no worker needs is refused, but a copy may still
+// unshare a mount namespace and mount its tmpfs, and fork is allowed.
+void filter_template(const SandboxPlan& plan, SandboxState* state);
 
 // A mount namespace of this process's own and a fresh tmpfs in it over plan.tempDir, which
 // must exist: a copy's files are its own and go with it, and the path, which the template's
@@ -66,8 +69,8 @@ void enter_sandbox(const SandboxPlan& plan, SandboxState* state);
 // remove it.
 void mount_own_temp_space(const SandboxPlan& plan, SandboxState* state);
 
-// The last step before a document: Landlock, the filter that also refuses mount, unshare
-// and new processes, and no capabilities left.
+// The last step before a document: Landlock, the seccomp filter that refuses what a
+// template's does and mount, unshare and new processes besides, and no capabilities left.
 void lock_down(const SandboxPlan& plan, SandboxState* state);
 
 // "sandbox: namespaces, tmpfs, landlock, seccomp", or with what is missing said so:

@@ -21,9 +21,10 @@ int landlock_abi();
 // The allowed paths read-only, `tempDir` read-write, the rest of the file system refused.
 bool restrict_file_system(const char* tempDir, int abi);
 
-// The filter of every worker, template or not, and the stricter one added before documents.
+// A template's filter, and the one of every process that runs documents, which refuses what
+// the first does and more; over a template's filter, in a copy, it need only add the more.
 bool install_template_filter();
-bool install_document_filter();
+bool install_document_filter(bool overTemplateFilter);
 
 // Every capability given up (a worker in its user namespace holds them all until then).
 bool drop_capabilities();

@@ -2,7 +2,8 @@
 // interpreter, glibc and the sanitizers need a wide and changing set of calls); what is named
 // fails with an errno, never kills, so that a document meets an error the interpreter
 // reports. Filters stack: a template installs the first, which still lets its copies mount
-// their own tmpfs, and every process that runs documents adds the second on top.
+// their own tmpfs; every process that runs documents installs the second, on top of its
+// template's in a copy, alone in a worker of its own.
 #include <errno.h>
 #include <sched.h>
 #include <seccomp.h>
@@ -100,11 +101,13 @@ bool install_template_filter() {
   return filter.Load();
 }
 
-bool install_document_filter() {
+bool install_document_filter(bool overTemplateFilter) {
   Filter filter;
+  if (!overTemplateFilter) filter.Refuse(kAlwaysRefused);
   filter.Refuse(kRefusedToDocuments);
-  // Threads stay (CLONE_THREAD); a new process does not.
+  // Threads stay (CLONE_THREAD); a new process does not, nor a namespace with it.
   filter.Refuse("clone", EPERM, SCMP_A0_64(SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0));
+  filter.Refuse("clone3", ENOSYS);
   return filter.Load();
 }
 

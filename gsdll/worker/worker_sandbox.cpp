@@ -40,7 +40,11 @@ void confine_worker_of_its_own(const char* tempDir) {
   tell_sandbox();
 }
 
-void confine_template(const char* tempDir) { enter_sandbox(worker_sandbox_plan(tempDir), &s_state); }
+void confine_template(const char* tempDir) {
+  SandboxPlan plan = worker_sandbox_plan(tempDir);
+  enter_sandbox(plan, &s_state);
+  filter_template(plan, &s_state);
+}
 
 void confine_copy(const char* tempDir) {
   SandboxPlan plan = worker_sandbox_plan(tempDir);
