@@ -1,7 +1,8 @@
-// What the worker's sandbox refuses, as one table run against three subjects: a process that
-// confines itself as a worker of its own does (a native probe, for what PostScript has no way
-// to try: sockets, another process's memory), the test build of the worker with SAFER on, and
-// the one with SAFER off, which shows the sandbox alone refuses. An attempt must be refused
+// What the worker's sandbox refuses, as one table run against four subjects: a process that
+// confines itself as a worker of its own does and one confined as a copy of a template (native
+// probes, for what PostScript has no way to try too: sockets, another process's memory), the
+// test build of the worker with SAFER on, and the one with SAFER off, which shows the sandbox
+// alone refuses. An attempt must be refused
 // wherever one of the layers that refuse it is in force, and go through where none is: the
 // same table run with layers left out on purpose, as a kernel without them would, shows which
 // layer refuses what, and that a worker goes on without a layer and says which. Where the
@@ -154,7 +155,8 @@ std::string connect_abstract(const SandboxHost& host) {
 }
 std::string connect_named(const SandboxHost& host) { return connect_unix(host.socketPath, false); }
 
-// The host's token lies at the same address in the host as here: this process is its fork.
+// The token lies at the same address in the process that started this one (the host, or a
+// copy's template) as here: this process is its fork.
 std::string read_host_memory(const SandboxHost&) {
   char buffer[sizeof(s_token)] = {};
   struct iovec local = {buffer, sizeof(buffer)};
@@ -280,7 +282,11 @@ unsigned refusers_of(const Row& row, int landlockAbi) {
   return refusers;
 }
 
-enum class Subject { kNative, kWorker, kWorkerWithoutSafer };
+// A process confined as a worker of its own, one confined as a copy forked from a template
+// that entered the sandbox, and the test builds of the worker.
+enum class Subject { kNative, kCopy, kWorker, kWorkerWithoutSafer };
+
+bool is_native(Subject subject) { return subject == Subject::kNative || subject == Subject::kCopy; }
 
 std::string worker_program(Subject subject) {
   const char* leaf = subject == Subject::kWorker ? "orvent_gs_worker_confined"
@@ -307,14 +313,30 @@ unsigned available_layers(int* landlockAbi) {
 }
 
 // In the confined process: the sandbox's line, then what the attempt got.
-std::string attempt_confined(const Row& row, const SandboxHost& host, const char* refused) {
-  quiet_standard_error();
-  setenv(gsdll::kTemporaryLimit.variable, kCapMiB, 1);
-  setenv(gsdll_worker::kRefuseVariable, refused, 1);
-  gsdll_worker::confine_worker_of_its_own(host.work.c_str());
+std::string attempt_confined(const Row& row, const SandboxHost& host) {
   char line[128];
   gsdll_worker::describe_sandbox(gsdll_worker::worker_sandbox(), line, sizeof(line));
   return std::string(line) + "\n" + row.native(host);
+}
+
+// The attempt in a fresh process confined as `subject` says; a copy's template is a process of
+// its own too.
+std::string attempt_natively(Subject subject, const Row& row, const SandboxHost& host,
+                             const char* refused) {
+  return in_child([&] {
+    quiet_standard_error();
+    setenv(gsdll::kTemporaryLimit.variable, kCapMiB, 1);
+    setenv(gsdll_worker::kRefuseVariable, refused, 1);
+    if (subject == Subject::kNative) {
+      gsdll_worker::confine_worker_of_its_own(host.work.c_str());
+      return attempt_confined(row, host);
+    }
+    gsdll_worker::confine_template(host.work.c_str());
+    return in_child([&] {
+      gsdll_worker::confine_copy(host.work.c_str());
+      return attempt_confined(row, host);
+    });
+  });
 }
 
 // The worker's line among what it wrote on standard error.
@@ -337,8 +359,8 @@ std::string run_table(Subject subject, const char* refused, bool asOrdinaryUser)
     for (size_t i = 0; i < std::size(kRows); i++) {
       const Row& row = kRows[i];
       std::string line, words;
-      if (subject == Subject::kNative) {
-        std::string got = in_child([&] { return attempt_confined(row, host, refused); });
+      if (is_native(subject)) {
+        std::string got = attempt_natively(subject, row, host, refused);
         size_t end = got.find('\n');
         line = end == std::string::npos ? "" : got.substr(0, end);
         words = end == std::string::npos ? got : got.substr(end + 1);
@@ -414,7 +436,7 @@ TEST_P(RefusalTable, EachAttemptIsRefusedWhereAndOnlyWhereALayerThatRefusesItHol
   const Case& c = GetParam();
   if (c.asOrdinaryUser && getuid() != 0)
     GTEST_SKIP() << "the tests run as an ordinary user already";
-  if (c.subject != Subject::kNative && !orvent_test::file_exists(worker_program(c.subject)))
+  if (!is_native(c.subject) && !orvent_test::file_exists(worker_program(c.subject)))
     GTEST_SKIP() << worker_program(c.subject)
                  << " is not built (configure with -DORVENT_TEST_WITHOUT_SAFER=ON)";
   std::string report = run_table(c.subject, c.refused, c.asOrdinaryUser);
@@ -427,7 +449,7 @@ TEST_P(RefusalTable, EachAttemptIsRefusedWhereAndOnlyWhereALayerThatRefusesItHol
                      (getuid() == 0 && !c.asOrdinaryUser ? kRootWithoutCapabilities : 0);
   size_t expectedLines = 0;
   for (const Row& row : kRows)
-    if (c.subject == Subject::kNative || row.postscript != nullptr) expectedLines++;
+    if (is_native(c.subject) || row.postscript != nullptr) expectedLines++;
   ASSERT_EQ(run.lines.size(), expectedLines) << "the table did not run to its end:\n" << report;
   for (const TableRun::Line& line : run.lines) {
     const Row& row = kRows[line.row];
@@ -445,14 +467,15 @@ TEST_P(RefusalTable, EachAttemptIsRefusedWhereAndOnlyWhereALayerThatRefusesItHol
 
 std::vector<Case> all_cases() {
   std::vector<Case> cases;
-  for (Subject subject : {Subject::kNative, Subject::kWorker, Subject::kWorkerWithoutSafer})
+  for (Subject subject :
+       {Subject::kNative, Subject::kCopy, Subject::kWorker, Subject::kWorkerWithoutSafer})
     for (const char* refused : {"", "namespaces", "tmpfs", "landlock", "seccomp", "all"})
       for (bool ordinary : {false, true}) cases.push_back({subject, refused, ordinary});
   return cases;
 }
 
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {
-  const char* subjects[] = {"Native", "Worker", "WorkerWithoutSafer"};
+  const char* subjects[] = {"Native", "Copy", "Worker", "WorkerWithoutSafer"};
   std::string refused = info.param.refused;
   refused = refused.empty() ? "EveryLayer" : refused == "all" ? "NoLayer" : "Without_" + refused;
   return std::string(subjects[(int)info.param.subject]) + "_" + refused +
