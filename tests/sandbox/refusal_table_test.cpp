@@ -294,6 +294,7 @@ std::string worker_program(Subject subject) {
   return orvent_test::build_dir() + "/tests/workers/" + leaf;
 }
 
+
 std::string one_line(std::string text) {
   for (char& c : text)
     if (c == '\n' || c == '\r') c = ' ';
@@ -350,6 +351,8 @@ std::string sandbox_line(const std::string& errors) {
 std::string run_table(Subject subject, const char* refused, bool asOrdinaryUser) {
   return in_child([=] {
     if (asOrdinaryUser && !become_ordinary_user()) return std::string("(no ordinary user)");
+    if (!is_native(subject) && access(worker_program(subject).c_str(), X_OK) != 0)
+      return std::string(kCannotRunWorker);
     SandboxHost host;
     if (!host.Ready()) return std::string("(no host)");
     std::ostringstream report;
@@ -440,6 +443,7 @@ TEST_P(RefusalTable, EachAttemptIsRefusedWhereAndOnlyWhereALayerThatRefusesItHol
     GTEST_SKIP() << worker_program(c.subject)
                  << " is not built (configure with -DORVENT_TEST_WITHOUT_SAFER=ON)";
   std::string report = run_table(c.subject, c.refused, c.asOrdinaryUser);
+  if (report == kCannotRunWorker) GTEST_SKIP() << "an ordinary user cannot run " << worker_program(c.subject);
   TableRun run = parse(report);
 
   unsigned refused = gsdll_worker::layers_named(c.refused);

@@ -285,6 +285,7 @@ TEST_P(TempSpaceTest, AWorkersDeletedTemporaryFileShowsWhereverItsSandboxPutIt) 
     SCOPED_TRACE(std::string("refused: ") + c.refused);
     std::string report = in_child([&] {
       if (ordinary && !become_ordinary_user()) return std::string("(no ordinary user)");
+      if (access(program.c_str(), X_OK) != 0) return std::string(kCannotRunWorker);
       SandboxHost host;
       WorkerRequest request;
       request.program = program;
@@ -306,6 +307,7 @@ TEST_P(TempSpaceTest, AWorkersDeletedTemporaryFileShowsWhereverItsSandboxPutIt) 
       facts << "output=" << result.output << "\n" << result.errors;
       return facts.str();
     });
+    if (report == kCannotRunWorker) GTEST_SKIP() << "this user cannot run " << program;
     EXPECT_EQ(value(report, "own tmpfs"), c.ownTmpfs ? "1" : "0") << report;
     uint64_t seen = number(value(report, c.ownTmpfs ? "used" : "held"));
     EXPECT_GE(seen, 3 * kMiB) << report;

@@ -30,6 +30,10 @@ struct WorkerResult {
 
 WorkerResult run_worker(const WorkerRequest& request);
 
+// What a test's host says where its user may not run the worker (a build below a home only
+// its owner may enter, when the test runs as an ordinary user).
+constexpr char kCannotRunWorker[] = "(this user cannot run the worker)";
+
 // The worker's temporary directory in `baseDir`.
 std::string temp_dir_of(const std::string& baseDir);
 
