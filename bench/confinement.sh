@@ -9,11 +9,12 @@
 # corpus, with the installed worker and with the test build that confines itself
 # (build/tests/workers/orvent_gs_worker_confined, beside a copy of the adapter in the scratch
 # folder that ORVENT_LIB_DIR names), in rounds, each first in turn, $ORVENT_BENCH_RUNS rounds
-# (25 unless set: a few milliseconds are to be told from a run's own swing), every run a whole process tree timed by bench/tree-time. Per document: the
-# median of the rounds' differences, with their spread; over the corpus, the median of the
-# documents'. Target: at most 5 ms. The PDFs are left out: the confined worker's own tmpfs
-# hides the PDF the adapter spools into its temporary directory, until the adapter puts it
-# where the worker can read it.
+# (25 unless set: a few milliseconds are to be told from a run's own swing), every run a
+# whole process tree timed by bench/tree-time. Per document: the median of the rounds'
+# differences, with their spread; over the corpus, the median of the documents'. Target: at
+# most 5 ms. The PDFs are left out: the confined worker's own tmpfs hides the PDF the
+# adapter spools into its temporary directory, until the adapter puts it where the worker
+# can read it.
 #
 #   bench/confinement.sh [CORPUS_DIR]            (build first: scripts/build.sh)
 #   ORVENT_BENCH_BUILD=DIR                       the build to measure (build/ unless set)
@@ -38,10 +39,14 @@ mkdir "$confined_lib"
 cp "$build/lib/libgs.so" "$confined_lib/libgs.so"
 ln -s "$confined_worker" "$confined_lib/orvent_gs_worker"
 
-plain() { rm -f "$work/plain.bits"; time_tree "$build/translate" -t bits "$document" "$work/plain.bits"; }
+plain() {
+  rm -f "$work/plain.bits"
+  time_tree "$build/translate" -t bits "$document" "$work/plain.bits"
+}
 confined() {
   rm -f "$work/confined.bits"
-  ORVENT_LIB_DIR="$confined_lib" time_tree "$build/translate" -t bits "$document" "$work/confined.bits"
+  ORVENT_LIB_DIR="$confined_lib" \
+    time_tree "$build/translate" -t bits "$document" "$work/confined.bits"
 }
 
 echo "translate -t bits, the installed worker against the confined one, $runs rounds a document"

@@ -133,7 +133,8 @@ void print(const char* title, const Figures& f, bool asCopy, bool withTarget) {
          figure(f.plainLife).c_str());
   printf("  what the sandbox adds to it %s", figure(f.difference).c_str());
   if (withTarget)
-    printf("   target at most %.1f: %s", kTargetMs, median(f.difference) <= kTargetMs ? "yes" : "NO");
+    printf("   target at most %.1f: %s", kTargetMs,
+           median(f.difference) <= kTargetMs ? "yes" : "NO");
   printf("\n");
 }
 

@@ -77,14 +77,16 @@ void quiet_standard_error() {
 }
 
 bool become_ordinary_user() {
-  return setgroups(0, nullptr) == 0 && setresgid(kOrdinaryGroup, kOrdinaryGroup, kOrdinaryGroup) == 0 &&
+  return setgroups(0, nullptr) == 0 &&
+         setresgid(kOrdinaryGroup, kOrdinaryGroup, kOrdinaryGroup) == 0 &&
          setresuid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) == 0 &&
          prctl(PR_SET_DUMPABLE, 1, 0, 0, 0) == 0;
 }
 
 bool kernel_has_user_namespaces() {
   return in_child([] {
-           return std::string(unshare(CLONE_NEWUSER | CLONE_NEWNS | CLONE_NEWNET) == 0 ? "yes" : "no");
+           bool made = unshare(CLONE_NEWUSER | CLONE_NEWNS | CLONE_NEWNET) == 0;
+           return std::string(made ? "yes" : "no");
          }) == "yes";
 }
 

@@ -443,7 +443,8 @@ TEST_P(RefusalTable, EachAttemptIsRefusedWhereAndOnlyWhereALayerThatRefusesItHol
     GTEST_SKIP() << worker_program(c.subject)
                  << " is not built (configure with -DORVENT_TEST_WITHOUT_SAFER=ON)";
   std::string report = run_table(c.subject, c.refused, c.asOrdinaryUser);
-  if (report == kCannotRunWorker) GTEST_SKIP() << "an ordinary user cannot run " << worker_program(c.subject);
+  if (report == kCannotRunWorker)
+    GTEST_SKIP() << "an ordinary user cannot run " << worker_program(c.subject);
   TableRun run = parse(report);
 
   unsigned refused = gsdll_worker::layers_named(c.refused);
