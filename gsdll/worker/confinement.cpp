@@ -72,8 +72,8 @@ void lock_down(const SandboxPlan& plan, SandboxState* state) {
   bool filtered = wanted(plan, kSeccomp) && (state->refused & kSeccomp) == 0 &&
                   layers::install_document_filter(overTemplateFilter);
   record(state, kSeccomp, filtered);
-  // In a user namespace of its own the worker held every capability in it; it needs none
-  // from here on. Refused only to a process that holds none to give up.
+  // In a user namespace of its own the worker held every capability in it, and a root
+  // worker without one holds root's; it needs none from here on.
   layers::drop_capabilities();
 }
 
