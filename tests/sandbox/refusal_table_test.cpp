@@ -433,6 +433,12 @@ struct Case {
   bool asOrdinaryUser;
 };
 
+std::string case_name(const ::testing::TestParamInfo<Case>& info);
+
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << case_name(::testing::TestParamInfo<Case>(c, 0));
+}
+
 class RefusalTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RefusalTable, EachAttemptIsRefusedWhereAndOnlyWhereALayerThatRefusesItHolds) {
