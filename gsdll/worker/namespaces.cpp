@@ -1,7 +1,6 @@
 // The worker's namespaces and its private tmpfs. The user namespace is what lets an ordinary
 // user do the rest: its creator holds every capability in it, CAP_SYS_ADMIN for the mount
 // namespace among them, and keeps them across fork, so a template's copy can mount too.
-#include <errno.h>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sched.h>
