@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config binutils
   libgtest-dev googletest libbenchmark-dev
-  libgs-dev ghostscript
+  libgs-dev ghostscript libseccomp-dev
   libx11-dev libxtst-dev libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core libpng-dev
   xvfb x11-utils xdotool
   netpbm poppler-utils time valgrind strace clang-14 libclang-rt-14-dev

@@ -18,8 +18,10 @@
 #include "gsdll/limits.h"
 #include "gsdll/worker/interpreter_commands.h"
 #include "gsdll/worker/template_server.h"
+#include "gsdll/worker/without_safer.h"
 #include "gsdll/worker/work_dir.h"
 #include "gsdll/worker/worker_channel.h"
+#include "gsdll/worker/worker_sandbox.h"
 #include "gsdll/worker_mode.h"
 
 namespace {
@@ -102,6 +104,14 @@ int main(int argc, char** argv) {
   else
     serve_alone();
   limit_resources();
+#if defined(ORVENT_WORKER_SANDBOX)
+  // Only the test builds, until the adapter spools a PDF where a worker's own tmpfs does not
+  // hide it and tells the temporary-file cap from that tmpfs.
+  if (!asTemplate) gsdll_worker::confine_worker_of_its_own(s_workDir);
+#endif
+#if defined(ORVENT_TEST_WITHOUT_SAFER)
+  gsdll_worker::switch_safer_off(argc - 2, argv + 2);
+#endif
   void* instance = nullptr;
   if (gsapi_new_instance(&instance, nullptr) < 0 || instance == nullptr) {
     tell_start(gs_error_Fatal);
