@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
 #if defined(ORVENT_WORKER_SANDBOX)
   // Only the test builds, until the adapter spools a PDF where a worker's own tmpfs does not
   // hide it and tells the temporary-file cap from that tmpfs.
-  if (!asTemplate) gsdll_worker::confine_worker_of_its_own(s_workDir);
+  if (!asTemplate) gsdll_worker::confine_worker_of_its_own(s_directories.work);
 #endif
 #if defined(ORVENT_TEST_WITHOUT_SAFER)
   gsdll_worker::switch_safer_off(argc - 2, argv + 2);

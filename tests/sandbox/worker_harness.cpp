@@ -67,8 +67,10 @@ pid_t spawn_worker(const WorkerRequest& request, int channel, const std::string&
 
 // The document in a slot of memory as the adapter's feed memory is.
 int feed_memory_with(const std::string& document) {
-  int fd = memfd_create("orvent-test-feed", MFD_CLOEXEC);
-  if (fd < 0 || ftruncate(fd, (off_t)gsdll::kFeedLength) != 0) return -1;
+  int fd = memfd_create("orvent-test-feed", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0 || ftruncate(fd, (off_t)gsdll::kFeedLength) != 0 ||
+      fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) != 0)
+    return -1;
   void* bytes = mmap(nullptr, gsdll::kFeedLength, PROT_WRITE, MAP_SHARED, fd, 0);
   if (bytes == MAP_FAILED) return -1;
   memcpy(bytes, document.data(), document.size());
@@ -84,34 +86,46 @@ class Conversation {
 
   // Answers the worker's requests until its command is done; false when it is gone.
   bool AwaitDone(int* code) {
-    int64_t deadline = gsdll::monotonic_ms() + kAnswerLimitMs;
+    using namespace gsdll;
+    int64_t deadline = os::monotonic_ms() + kAnswerLimitMs;
     for (;;) {
-      if (gsdll::receive_message(fChannel, fMessage.get(), deadline) != 1) return false;
-      if (fMessage->fd >= 0) close(fMessage->fd);
-      fMessage->fd = -1;
-      switch (fMessage->header.type) {
-        case gsdll::MessageType::kDone:
-          *code = fMessage->As<gsdll::DoneReport>()->code;
-          return true;
-        case gsdll::MessageType::kOutput:
-          fResult->output.append(fMessage->data, fMessage->DataLength());
-          break;
-        case gsdll::MessageType::kPage:
-          gsdll::send_message(fChannel, gsdll::PageTakenReply{});
-          break;
-        case gsdll::MessageType::kStdin:
-          if (fRequest.onStdin) fRequest.onStdin(fWorker);
-          gsdll::send_message(fChannel, gsdll::StdinReply{0});
-          break;
-        default:
-          break;
-      }
+      if (receive_message(fChannel, fMessage.get(), deadline) != Received::kMessage) return false;
+      fMessage->descriptor.Reset();
+      // Done ends the wait; the worker's requests are answered; its reports are kept or let go.
+      enum class Next { kWait, kDone };
+      Next next = dispatch(
+          *fMessage,
+          Handle{
+              [&](const DoneReport& done, Message&) {
+                *code = done.code;
+                return Next::kDone;
+              },
+              [&](const OutputReport&, Message& message) {
+                fResult->output.append(message.data, message.DataLength());
+                return Next::kWait;
+              },
+              [&](const PageReport&, Message&) {
+                send_reply<PageReport>(fChannel, PageTakenReply{});
+                return Next::kWait;
+              },
+              [&](const StdinRequest&, Message&) {
+                if (fRequest.onStdin) fRequest.onStdin(fWorker);
+                send_reply<StdinRequest>(fChannel, StdinReply{0});
+                return Next::kWait;
+              },
+          },
+          Next::kWait);
+      if (next == Next::kDone) return true;
     }
   }
 
   template <typename T>
-  bool Exchange(const T& command, int* code, int fd = -1) {
-    return gsdll::send_message(fChannel, command, nullptr, 0, fd) && AwaitDone(code);
+  bool Exchange(const T& command, int* code) {
+    return gsdll::send_message(fChannel, command) && AwaitDone(code);
+  }
+  template <typename T>
+  bool ExchangeWith(const T& command, int* code, int fd) {
+    return gsdll::send_message_with(fChannel, command, fd) && AwaitDone(code);
   }
 
  private:
@@ -128,8 +142,8 @@ void converse(int channel, pid_t worker, const WorkerRequest& request, WorkerRes
   if (!conversation.AwaitDone(&code) || code != 0) return;
   result->started = true;
   int feed = feed_memory_with(request.document);
-  if (feed < 0 || !conversation.Exchange(gsdll::BeginCommand{}, &code)) return;
-  bool fed = conversation.Exchange(
+  if (feed < 0 || !conversation.Exchange(gsdll::BeginCommand{1, 1, 72, 0, 0}, &code)) return;
+  bool fed = conversation.ExchangeWith(
       gsdll::ContinueCommand{0, (uint32_t)request.document.size()}, &code, feed);
   close(feed);
   if (!fed) return;
