@@ -212,8 +212,8 @@ status_t missing_page(ConversionState* state) {
     tell(*state, "The document yields no page%s%s", reason[0] != '\0' ? ": " : "", reason);
     return kUnreadableDocument;
   }
-  tell(*state, "There is no page %ld: the document has %ld page%s", (long)state->page,
-       (long)pages, pages == 1 ? "" : "s");
+  tell(*state, kNoSuchPageFormat, (long)state->page, "document", (long)pages,
+       pages == 1 ? "" : "s");
   return kNoSuchPage;
 }
 

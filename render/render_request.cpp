@@ -19,17 +19,35 @@ bool usable_resolution(float resolution) {
 
 }  // namespace
 
+status_t read_requested_page(const BMessage* extension, int32* page) {
+  *page = 1;
+  int32 asked;
+  if (extension == nullptr || extension->FindInt32(kDocumentIndexField, &asked) != B_OK)
+    return B_OK;
+  if (asked < 1) {
+    fprintf(stderr, "Orvent: There is no page %ld: pages are counted from 1\n", (long)asked);
+    return B_BAD_VALUE;
+  }
+  *page = asked;
+  return B_OK;
+}
+
+status_t check_picture_page(BMessage* extension) {
+  int32 page;
+  if (status_t status = read_requested_page(extension, &page); status != B_OK) return status;
+  tell_page_count(extension, 1);
+  if (page == 1) return B_OK;
+  fputs("Orvent: ", stderr);
+  fprintf(stderr, kNoSuchPageFormat, (long)page, "picture", 1L, "");
+  fputc('\n', stderr);
+  return B_BAD_INDEX;
+}
+
 status_t read_render_request(const BMessage* extension, RenderRequest* request) {
   *request = RenderRequest();
   if (extension == nullptr) return B_OK;
-  int32 page;
-  if (extension->FindInt32(kDocumentIndexField, &page) == B_OK) {
-    if (page < 1) {
-      fprintf(stderr, "Orvent: There is no page %ld: pages are counted from 1\n", (long)page);
-      return B_BAD_VALUE;
-    }
-    request->page = page;
-  }
+  if (status_t status = read_requested_page(extension, &request->page); status != B_OK)
+    return status;
   float resolution;
   if (extension->FindFloat(kResolutionField, &resolution) == B_OK) {
     if (!usable_resolution(resolution)) {

@@ -23,6 +23,18 @@ struct RenderRequest {
   double fitHeight = 0;
 };
 
+// Why a page is not there: the page asked for, the pages there are, and "s" or "" after
+// "page".
+constexpr char kNoSuchPageFormat[] = "There is no page %ld: the %s has %ld page%s";
+
+// The page the message asks for, 1 without one. B_BAD_VALUE, after a one-line message on
+// standard error, for a page below 1.
+status_t read_requested_page(const BMessage* extension, int32* page);
+
+// A picture has one page: B_BAD_INDEX, after a one-line message, when the message asks for
+// another, B_BAD_VALUE for a page below 1. Tells the host the count.
+status_t check_picture_page(BMessage* extension);
+
 // The request the message makes, or today's defaults without one. B_BAD_VALUE, after a
 // one-line message on standard error, for a page below 1, a resolution or a rectangle that
 // gives no picture.
