@@ -12,6 +12,7 @@ namespace gsdll {
 namespace {
 
 constexpr char kDevicePrefix[] = "-sDEVICE=";
+constexpr char kPaperPrefix[] = "-sPAPERSIZE=";
 constexpr char kFirstPagePrefix[] = "-dFirstPage=";
 constexpr char kLastPagePrefix[] = "-dLastPage=";
 constexpr char kResolutionPrefix[] = "-r";
@@ -26,23 +27,36 @@ struct NamedDevice {
 };
 
 constexpr NamedDevice kDevices[] = {
-    {"beos", {1, 1}},
-    {"bealpha4", {4, 4}},
-    {"bealpha2", {2, 2}},
-    {"bealpht4", {4, 1}},
-    {"bealpht2", {2, 1}},
+    {"beos", {1, 1, nullptr}},
+    {"bealpha4", {4, 4, nullptr}},
+    {"bealpha2", {2, 2, nullptr}},
+    {"bealpht4", {4, 1, nullptr}},
+    {"bealpht2", {2, 1, nullptr}},
 };
 
+// The papers Ghostscript knows by name (its statusdict's page types): only these reach it.
+constexpr const char* kPapers[] = {
+    "letter", "11x17", "a3", "a4", "a4small", "ledger", "legal", "lettersmall", "note",
+    "a0", "a1", "a2", "a5", "a6", "a7", "a8", "a9", "a10",
+    "isob0", "isob1", "isob2", "isob3", "isob4", "isob5", "isob6",
+    "b0", "b1", "b2", "b3", "b4", "b5", "b6",
+    "jisb0", "jisb1", "jisb2", "jisb3", "jisb4", "jisb5", "jisb6",
+    "c0", "c1", "c2", "c3", "c4", "c5", "c6",
+    "archE", "archD", "archC", "archB", "archA", "flsa", "flse", "halfletter", "pa4",
+    "hagaki", "ANSI_A", "ANSI_B", "ANSI_C", "ANSI_D", "ANSI_E", "ANSI_F", "tabloid",
+};
+// Where the add-on names none, or one Ghostscript does not know.
+constexpr const char* kDefaultPaper = kPapers[0];
+
 // One unit of default user space is one device pixel (72 dpi) until the conversion's request
-// asks for another resolution (-r here would fix the resolution for good); the page is letter
-// until the document, or the add-on's first line, sets another; the pixel format is the
-// bitmaps'.
+// asks for another resolution (-r here would fix the resolution for good); the page is the
+// paper until the document, or the add-on's first line, sets another; the pixel format is
+// the bitmaps'.
 const char* const kFixedArguments[] = {
     "gs",
     "-sDEVICE=display",
     "-dDEVICEXRESOLUTION=72",
     "-dDEVICEYRESOLUTION=72",
-    "-sPAPERSIZE=letter",
     "-dSAFER",
     "-dNOPAUSE",
     "-q",
@@ -86,6 +100,22 @@ bool read_points(const char* text, double* points) {
   return true;
 }
 
+// The last value of the arguments that start with `prefix`, or null.
+const char* last_value(int argc, char* argv[], const char* prefix) {
+  const char* value = nullptr;
+  for (int i = 0; i < argc; i++)
+    if (argv[i] != nullptr)
+      if (const char* found = value_after(argv[i], prefix)) value = found;
+  return value;
+}
+
+const char* known_paper(const char* name) {
+  if (name != nullptr)
+    for (const char* paper : kPapers)
+      if (strcmp(paper, name) == 0) return paper;
+  return kDefaultPaper;
+}
+
 }  // namespace
 
 bool page_request_from(int argc, char* argv[], PageRequest* request) {
@@ -115,21 +145,19 @@ bool page_request_from(int argc, char* argv[], PageRequest* request) {
 
 bool device_options_from(int argc, char* argv[], DeviceOptions* options) {
   if (argv == nullptr || argc <= 0) return false;
-  const char* name = nullptr;
-  for (int i = 0; i < argc; i++)
-    if (argv[i] != nullptr && strncmp(argv[i], kDevicePrefix, sizeof(kDevicePrefix) - 1) == 0)
-      name = argv[i] + sizeof(kDevicePrefix) - 1;
+  const char* name = last_value(argc, argv, kDevicePrefix);
   if (name == nullptr) return false;
   for (const NamedDevice& device : kDevices) {
     if (strcmp(device.name, name) != 0) continue;
     *options = device.options;
+    options->paper = known_paper(last_value(argc, argv, kPaperPrefix));
     return true;
   }
   return false;
 }
 
 void build_ghostscript_arguments(const DeviceOptions& options, GhostscriptArguments* arguments) {
-  static_assert(sizeof(kFixedArguments) / sizeof(kFixedArguments[0]) + 3 <=
+  static_assert(sizeof(kFixedArguments) / sizeof(kFixedArguments[0]) + 4 <=
                 kMaxGhostscriptArguments);
   snprintf(arguments->displayFormat, sizeof(arguments->displayFormat),
            "-dDisplayFormat=16#%x", kDisplayFormat);
@@ -137,8 +165,10 @@ void build_ghostscript_arguments(const DeviceOptions& options, GhostscriptArgume
            options.textAlphaBits);
   snprintf(arguments->graphicsAlphaBits, sizeof(arguments->graphicsAlphaBits),
            "-dGraphicsAlphaBits=%d", options.graphicsAlphaBits);
+  snprintf(arguments->paper, sizeof(arguments->paper), "%s%s", kPaperPrefix, options.paper);
   int n = 0;
   for (const char* fixed : kFixedArguments) arguments->argv[n++] = const_cast<char*>(fixed);
+  arguments->argv[n++] = arguments->paper;
   arguments->argv[n++] = arguments->displayFormat;
   arguments->argv[n++] = arguments->textAlphaBits;
   arguments->argv[n++] = arguments->graphicsAlphaBits;

@@ -13,6 +13,8 @@ constexpr char kLastPageFormat[] = "-dLastPage=%ld";
 constexpr char kResolutionFormat[] = "-r%.9g";
 constexpr char kWidthFormat[] = "-dDEVICEWIDTHPOINTS=%.9g";
 constexpr char kHeightFormat[] = "-dDEVICEHEIGHTPOINTS=%.9g";
+constexpr char kPaperFormat[] = "-sPAPERSIZE=%s";
+constexpr char kDefaultPaper[] = "letter";
 
 }  // namespace
 
@@ -57,6 +59,8 @@ void build_library_arguments(LibraryArguments* arguments, const char* device, in
     add(kWidthFormat, request.box->urx - request.box->llx);
     add(kHeightFormat, request.box->ury - request.box->lly);
   }
+  if (request.paper[0] != '\0' && strcmp(request.paper, kDefaultPaper) != 0)
+    add(kPaperFormat, request.paper);
   argv[n] = nullptr;
   arguments->argc = n;
 }

@@ -17,6 +17,7 @@
 #include "render/picture_limit.h"
 #include "render/picture_stream.h"
 #include "render/render_request.h"
+#include "render/system_paper.h"
 #include "settings/settings_store.h"
 
 namespace {
@@ -229,7 +230,9 @@ status_t render_page(ConversionState* state, const Geometry& geometry,
     text_only = g_settings.text_only;
   }
   LibraryArguments arguments;
-  InstanceRequest request{state->page, geometry.resolution, geometry.box};
+  char paper[kPaperNameSize];
+  system_paper_name(paper);
+  InstanceRequest request{state->page, geometry.resolution, geometry.box, paper};
   build_library_arguments(&arguments, device_argument(resample, text_only), kRenderResolution,
                           request);
   state->run = RenderRun();

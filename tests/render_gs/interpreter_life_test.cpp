@@ -290,6 +290,7 @@ TEST_F(InterpreterLifeTest, TheInterpretersEnvironmentHoldsNoneOfItsOwnVariables
   const char* variables[] = {"GS_OPTIONS=-dNOSAFER", "GS_LIB=/nowhere", "GS_FONTPATH=/nowhere",
                              "GS_DEVICE=x11", "FONTCONFIG_FILE=/nowhere", "PAPERSIZE=a3",
                              "FC_DEBUG=1024", "XDG_DATA_DIRS=/nowhere"};
+  const std::string paper = getenv("PAPERSIZE") != nullptr ? getenv("PAPERSIZE") : "";
   for (const char* variable : variables) putenv(const_cast<char*>(variable));
   std::vector<std::string> environments;
   std::thread looker([&] {
@@ -307,6 +308,7 @@ TEST_F(InterpreterLifeTest, TheInterpretersEnvironmentHoldsNoneOfItsOwnVariables
   unsetenv("ORVENT_GS_TIME_LIMIT");
   for (const char* variable : variables)
     unsetenv(std::string(variable, strchr(variable, '=') - variable).c_str());
+  if (!paper.empty()) setenv("PAPERSIZE", paper.c_str(), 1);
   ASSERT_FALSE(environments.empty()) << "no interpreter was seen";
   for (const std::string& environment : environments)
     for (const char* name : {"GS_", "FONTCONFIG_", "FC_", "PAPERSIZE=", "HOME=", "XDG_"}) {

@@ -67,15 +67,16 @@ bool is_eps(const std::string& document) {
 }  // namespace
 
 bool reference_render(const std::string& document, Picture* page, int pageNumber,
-                      double resolution) {
+                      double resolution, const char* paper) {
   if (access("/usr/bin/gs", X_OK) != 0) return false;
   orvent_test::TempDir dir;
   char dpi[32];
   snprintf(dpi, sizeof(dpi), "-r%g", resolution);
   std::vector<std::string> argv = {"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE",
-                                   "-sDEVICE=ppmraw", dpi, "-sPAPERSIZE=letter",
+                                   "-sDEVICE=ppmraw", dpi,
                                    "-dFirstPage=" + std::to_string(pageNumber),
                                    "-dLastPage=" + std::to_string(pageNumber)};
+  if (paper != nullptr) argv.push_back(std::string("-sPAPERSIZE=") + paper);
   if (is_eps(document)) argv.push_back("-dEPSCrop");
   argv.insert(argv.end(), {"-o", dir.file("page.ppm"), document});
   orvent_test::ProgramResult result = orvent_test::run_program(argv);

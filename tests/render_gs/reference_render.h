@@ -17,11 +17,12 @@ struct Picture {
 };
 
 // A page as Ghostscript's command line renders it at its defaults, the page the document sets
-// (letter where it sets none), cropped to the bounding box for an EPS file (-dEPSCrop):
-// `gs -sDEVICE=ppmraw -rRESOLUTION -sPAPERSIZE=letter -dFirstPage=N -dLastPage=N`. False
+// (`paper` where it sets none; null for gs's own default, the system's paper), cropped to the
+// bounding box for an EPS file (-dEPSCrop):
+// `gs -sDEVICE=ppmraw -rRESOLUTION -sPAPERSIZE=PAPER -dFirstPage=N -dLastPage=N`. False
 // when gs is not installed or fails.
 bool reference_render(const std::string& document, Picture* page, int pageNumber = 1,
-                      double resolution = 72);
+                      double resolution = 72, const char* paper = "letter");
 
 // The picture in a bitmap stream (the header's bounds give its size); false when the stream
 // is not one, or any alpha byte is not 255.
