@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include "gsdll/limits.h"
+
 namespace gsdll {
 
 namespace {
@@ -18,8 +20,10 @@ constexpr char kLastPagePrefix[] = "-dLastPage=";
 constexpr char kResolutionPrefix[] = "-r";
 constexpr char kWidthPrefix[] = "-dDEVICEWIDTHPOINTS=";
 constexpr char kHeightPrefix[] = "-dDEVICEHEIGHTPOINTS=";
-// As the add-on's renderer bounds them.
-constexpr float kHighestResolution = 100000;
+constexpr char kFitPage[] = "-dFitPage";
+constexpr char kFitSizePrefix[] = "-g";
+// A side of the rectangle to fit into, at most: as many pixels as a side may have.
+constexpr long kLongestFitSide = 0xFFFF;
 
 struct NamedDevice {
   const char* name;
@@ -92,6 +96,20 @@ bool read_resolution(const char* text, float* resolution) {
   return true;
 }
 
+// "WxH", two whole numbers of pixels.
+bool read_fit_size(const char* text, int32_t* width, int32_t* height) {
+  char* end;
+  long across = strtol(text, &end, 10);
+  if (end == text || *end != 'x') return false;
+  const char* second = end + 1;
+  long down = strtol(second, &end, 10);
+  if (end == second || *end != '\0') return false;
+  if (across < 1 || down < 1 || across > kLongestFitSide || down > kLongestFitSide) return false;
+  *width = (int32_t)across;
+  *height = (int32_t)down;
+  return true;
+}
+
 bool read_points(const char* text, double* points) {
   char* end;
   double value = strtod(text, &end);
@@ -120,11 +138,15 @@ const char* known_paper(const char* name) {
 
 bool page_request_from(int argc, char* argv[], PageRequest* request) {
   *request = PageRequest();
-  bool lastGiven = false;
+  bool lastGiven = false, fitted = false;
   for (int i = 0; i < argc; i++) {
     if (argv[i] == nullptr) continue;
     bool usable = true;
-    if (const char* first = value_after(argv[i], kFirstPagePrefix)) {
+    if (strcmp(argv[i], kFitPage) == 0) {
+      fitted = true;
+    } else if (const char* size = value_after(argv[i], kFitSizePrefix)) {
+      usable = read_fit_size(size, &request->fitWidth, &request->fitHeight);
+    } else if (const char* first = value_after(argv[i], kFirstPagePrefix)) {
       usable = read_page(first, &request->firstPage);
     } else if (const char* last = value_after(argv[i], kLastPagePrefix)) {
       usable = read_page(last, &request->lastPage);
@@ -140,7 +162,9 @@ bool page_request_from(int argc, char* argv[], PageRequest* request) {
   }
   if (!lastGiven) request->lastPage = request->firstPage;
   bool pageWhole = (request->pageWidth > 0) == (request->pageHeight > 0);
-  return request->lastPage >= request->firstPage && pageWhole;
+  // A fit needs both words.
+  bool fitWhole = fitted == (request->fitWidth > 0);
+  return request->lastPage >= request->firstPage && pageWhole && fitWhole;
 }
 
 bool device_options_from(int argc, char* argv[], DeviceOptions* options) {

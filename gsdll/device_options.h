@@ -25,14 +25,19 @@ bool device_options_from(int argc, char* argv[], DeviceOptions* options);
 // What the add-on asks of one conversion besides its device, in the words of the gs command
 // line: -dFirstPage=N and -dLastPage=N for the pages (a last page not given is the first),
 // -rRES for the resolution in dots per inch, -dDEVICEWIDTHPOINTS=W and -dDEVICEHEIGHTPOINTS=H
-// for a page the add-on sets (a bounding box). They are fields of the conversion's request,
-// not part of the arguments an interpreter starts with.
+// for a page the add-on sets (a bounding box), -dFitPage with -gWxH to fit each page into W
+// by H pixels, keeping its aspect (gs would centre the page on a device of that size; here
+// the picture is the page, scaled: the resolution is chosen for each page the document
+// sets). They are fields of the conversion's request, not part of the arguments an
+// interpreter starts with.
 struct PageRequest {
   int32_t firstPage = 1;
   int32_t lastPage = 1;
   float resolution = 72;
   double pageWidth = 0;  // 0: the document's own page
   double pageHeight = 0;
+  int32_t fitWidth = 0;  // 0: not fitted
+  int32_t fitHeight = 0;
 };
 
 // The request among the add-on's arguments. False when one of them holds no usable value.

@@ -45,6 +45,8 @@ struct BeginCommand {
   float resolution;   // dots per inch; one point is one pixel at 72
   double pageWidth;   // the page, in points, where the add-on sets it; 0: the document's
   double pageHeight;
+  int32_t fitWidth;   // each page is fitted into this many pixels, where not 0; the
+  int32_t fitHeight;  // resolution is then chosen for each page the document sets
 };
 // The document goes through memory the adapter shares with the interpreter, in two slots of
 // kMaxData bytes: the adapter fills one while the interpreter reads the other, and a slot is

@@ -48,9 +48,7 @@ int Session::Await() {
   fDevice.Unlock();
   switch (answer) {
     case Answer::kDone:
-      // A refused page fails the document, even where the interpreter went on with the page
-      // it had; an error that follows a write the file-size limit stopped is that limit's.
-      if (fRun.pageRefused) return GSDLL_PICTURE_LIMIT;
+      // An error that follows a write the file-size limit stopped is that limit's.
       if (PassedTemporaryLimit(code)) return GSDLL_TEMPORARY_LIMIT;
       return code;
     case Answer::kLastPage: {
@@ -60,6 +58,7 @@ int Session::Await() {
       // the picture; a copy is its template's to collect.
       fRun.worker.End(EndHow::kLastPage);
       fRun.phase = Phase::kFinished;
+      // The page taken was drawn on the device's earlier page, not on the one refused.
       if (fRun.pageRefused) return GSDLL_PICTURE_LIMIT;
       return overLimit ? GSDLL_TEMPORARY_LIMIT : 0;
     }
@@ -226,7 +225,8 @@ int Session::Begin() {
   fRun.router.Start(fRun.worker.WorkDir());
   const PageRequest& request = fRun.request;
   int code = Exchange(BeginCommand{request.firstPage, request.lastPage, request.resolution,
-                                   request.pageWidth, request.pageHeight});
+                                   request.pageWidth, request.pageHeight, request.fitWidth,
+                                   request.fitHeight});
   return code == 0 ? 0 : Fail(code);
 }
 

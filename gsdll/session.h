@@ -69,7 +69,9 @@ class Session : private DocumentSink {
     bool answerDue = false;
     bool feedMemorySent = false;  // the interpreter has the feed memory
     bool deviceOpen = false;      // the worker said its device is open
-    bool pageRefused = false;     // the worker refused a page too large
+    // The worker refused the page the document asked for as too large, and the device kept
+    // its earlier one: until a later page is taken, a page drawn is not the document's.
+    bool pageRefused = false;
   };
 
   // How waiting for a command's answer ended.

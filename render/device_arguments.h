@@ -14,11 +14,13 @@ struct InstanceRequest {
   float resolution = 72;
   const BoundingBox* box = nullptr;  // the page is the box, where one is given
   const char* paper = "";            // the paper of a document that sets none; "": Letter
+  int32 fitWidth = 0;                // the rectangle each page is fitted into; 0: none, the
+  int32 fitHeight = 0;               // resolution stands
 };
 
 enum {
   kLibraryArgumentCount = 7,  // without a request
-  kMostRequestArguments = 6,
+  kMostRequestArguments = 8,
 };
 
 // The vector that starts an instance through the library; it takes char*, so the vector
@@ -35,7 +37,7 @@ struct LibraryArguments {
 
 // "gs", the device, the resolution in both directions, "-dNOPAUSE", "-dSAFER", "-q", then
 // what the request asks (-dFirstPage=N -dLastPage=N, -rRES, -dDEVICEWIDTHPOINTS=W
-// -dDEVICEHEIGHTPOINTS=H, -sPAPERSIZE=NAME), NULL.
+// -dDEVICEHEIGHTPOINTS=H, -sPAPERSIZE=NAME, -dFitPage -gWxH), NULL.
 void build_library_arguments(LibraryArguments* arguments, const char* device, int resolution,
                              const InstanceRequest& request = InstanceRequest());
 

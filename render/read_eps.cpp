@@ -58,8 +58,9 @@ class ServedConversion {
 };
 
 struct Geometry {
-  const BoundingBox* box;  // null: the document's own page
-  float resolution;
+  const BoundingBox* box = nullptr;       // null: the document's own page
+  float resolution = kDefaultResolution;  // where the picture is not fitted
+  const RenderRequest* fit = nullptr;     // the rectangle each page is fitted into, if any
 };
 
 DocumentKind kind_of(BPositionIO* source) {
@@ -218,6 +219,9 @@ status_t missing_page(ConversionState* state) {
   return kNoSuchPage;
 }
 
+// A side of the rectangle as the interpreter is asked to fit into: no picture is longer.
+int32 fit_side(double pixels) { return (int32)std::min(pixels, gsdll::kLongestSide); }
+
 // One run of the interpreter over the document, in an instance of its own that is left
 // running: the page asked for is then in its device.
 status_t render_page(ConversionState* state, const Geometry& geometry,
@@ -233,6 +237,10 @@ status_t render_page(ConversionState* state, const Geometry& geometry,
   char paper[kPaperNameSize];
   system_paper_name(paper);
   InstanceRequest request{state->page, geometry.resolution, geometry.box, paper};
+  if (geometry.fit != nullptr) {
+    request.fitWidth = fit_side(geometry.fit->fitWidth);
+    request.fitHeight = fit_side(geometry.fit->fitHeight);
+  }
   build_library_arguments(&arguments, device_argument(resample, text_only), kRenderResolution,
                           request);
   state->run = RenderRun();
@@ -288,13 +296,45 @@ int32 known_page_count(const ConversionState& state, const DocumentHeader& heade
   return state.run.ranToEnd ? pages_made(state) : -1;
 }
 
-// The resolution that fits the document's own page into the request's rectangle: its size at
-// one pixel a point, from a first rendering.
-status_t fit_page(ConversionState* state, const RenderRequest& request, Geometry* geometry,
-                  RunningInstance* instance) {
-  Geometry measure = {nullptr, kDefaultResolution};
-  if (status_t status = render_page(state, measure, instance); status != B_OK) return status;
-  return fitted_resolution(request, state->run.g_w, state->run.g_h, &geometry->resolution);
+bool finite_box(const BoundingBox& box) {
+  return std::isfinite((float)box.llx) && std::isfinite((float)box.lly) &&
+         std::isfinite((float)box.urx) && std::isfinite((float)box.ury);
+}
+
+// The box the picture is cropped to, at the resolution it is drawn at: the whole-point box,
+// byte for byte as ever, at 72 dots per inch; at any other, the %%HiResBoundingBox where the
+// document gives a usable one too, as gs -dEPSCrop takes it.
+const BoundingBox* crop_box(const DocumentHeader& header, float resolution) {
+  const BoundingBox& fine = header.hiResBox;
+  bool usable = header.hasHiResBox && finite_box(fine) && fine.urx > fine.llx && fine.ury > fine.lly;
+  return resolution != kDefaultResolution && usable ? &fine : &header.box;
+}
+
+// The resolution at which the box fits the rectangle, or the one asked for.
+status_t box_resolution(const RenderRequest& request, const BoundingBox& box, float* resolution) {
+  *resolution = request.resolution;
+  if (!request.fit) return B_OK;
+  return fitted_resolution(request, box.urx - box.llx, box.ury - box.lly, resolution);
+}
+
+// The frame of the picture. A document with a bounding box is cropped to it, and the box is
+// checked at once at the resolution it is drawn at (fitted into the rectangle, where one is
+// given); a page the document sets instead, and the page of one without a box, are checked by
+// the device as they come, and fitted by the interpreter as they come.
+status_t frame_geometry(const ConversionState& state, const RenderRequest& request,
+                        const DocumentHeader& header, Geometry* geometry) {
+  *geometry = Geometry();
+  geometry->resolution = request.resolution;
+  if (request.fit) geometry->fit = &request;
+  if (!header.hasBox) return B_OK;
+  float resolution;
+  if (status_t status = box_resolution(request, header.box, &resolution); status != B_OK)
+    return status;
+  geometry->box = crop_box(header, resolution);
+  if (geometry->box != &header.box)
+    if (status_t status = box_resolution(request, *geometry->box, &resolution); status != B_OK)
+      return status;
+  return check_box(state, *geometry->box, resolution);
 }
 
 status_t render(ConversionState* state, BMessage* extension) {
@@ -307,24 +347,13 @@ status_t render(ConversionState* state, BMessage* extension) {
     state->g_in->Seek(0, SEEK_SET);
     header = scan_document_header(state);
   }
-  Geometry geometry = {header.hasBox ? &header.box : nullptr, request.resolution};
+  Geometry geometry;
+  if (status_t status = frame_geometry(*state, request, header, &geometry); status != B_OK)
+    return status;
   RunningInstance instance;
-  if (header.hasBox) {
-    if (request.fit) {
-      status_t status = fitted_resolution(request, header.box.urx - header.box.llx,
-                                          header.box.ury - header.box.lly, &geometry.resolution);
-      if (status != B_OK) return status;
-    }
-    if (status_t status = check_box(*state, header.box, geometry.resolution); status != B_OK)
-      return status;
-  } else if (request.fit) {
-    if (status_t status = fit_page(state, request, &geometry, &instance); status != B_OK) {
-      tell_page_count(extension, known_page_count(*state, header));
-      return status;
-    }
-  }
-  bool measured = !header.hasBox && request.fit && geometry.resolution == kDefaultResolution;
-  status_t status = measured ? B_OK : render_page(state, geometry, &instance);
+  status_t status = render_page(state, geometry, &instance);
+  if (status == B_OK && request.fit)
+    status = check_fitted_picture(request, state->run.g_w, state->run.g_h);
   // Also when the page is not there: the host learns how many there are.
   tell_page_count(extension, known_page_count(*state, header));
   if (status != B_OK) return status;
@@ -349,7 +378,7 @@ int32 count_document_pages(BPositionIO* source) {
   state.page = INT32_MAX;
   ServedConversion served(&state);
   RunningInstance instance;
-  render_page(&state, {nullptr, kDefaultResolution}, &instance);
+  render_page(&state, Geometry(), &instance);
   return known_page_count(state, header);
 }
 

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
+#include "gsdll/limits.h"
+
 namespace {
 
-// Below about 2 dots per inch the interpreter's halftone screens fail (rangecheck); beyond
-// the highest no picture can be made anyway, and it keeps the arithmetic finite.
-constexpr float kLowestResolution = 2;
-constexpr float kHighestResolution = 100000;
+using gsdll::kHighestResolution;
+using gsdll::kLowestResolution;
 
 bool usable_resolution(float resolution) {
   return isfinite(resolution) && resolution >= kLowestResolution &&
@@ -85,6 +85,16 @@ status_t fitted_resolution(const RenderRequest& request, double width, double he
   }
   *resolution = (float)std::min(fitting, (double)kHighestResolution);
   return B_OK;
+}
+
+status_t check_fitted_picture(const RenderRequest& request, int32 width, int32 height) {
+  if (width <= request.fitWidth && height <= request.fitHeight) return B_OK;
+  fprintf(stderr,
+          "Orvent: The page fits into %g by %g pixels only below the least resolution that "
+          "renders (%g dots per inch), at which it is %ld by %ld pixels\n",
+          request.fitWidth, request.fitHeight, (double)kLowestResolution, (long)width,
+          (long)height);
+  return B_BAD_VALUE;
 }
 
 void tell_page_count(BMessage* extension, int32 pages) {

@@ -45,6 +45,11 @@ status_t read_render_request(const BMessage* extension, RenderRequest* request);
 status_t fitted_resolution(const RenderRequest& request, double width, double height,
                            float* resolution);
 
+// A picture the interpreter fitted into the request's rectangle: B_OK where it is within it;
+// B_BAD_VALUE, after a one-line message, where its page fits only below the least resolution
+// that renders, at which it was drawn.
+status_t check_fitted_picture(const RenderRequest& request, int32 width, int32 height);
+
 // Tells the host how many pages the document has, where it gave a message to tell it in.
 void tell_page_count(BMessage* extension, int32 pages);
 

@@ -15,6 +15,7 @@
 
 #include "gsdll/worker/allocation_watch.h"
 #include "gsdll/worker/display_callbacks.h"
+#include "gsdll/worker/page_setup.h"
 #include "gsdll/worker/worker_channel.h"
 #include "os/shared_memory.h"
 
@@ -25,11 +26,6 @@ namespace {
 constexpr char kDisplayDevice[] = "display";
 // Lets out what the interpreter holds back in its output streams until it ends.
 constexpr char kFlushOutput[] = "flush (%stderr) (w) file flushfile";
-// One point is one pixel at this resolution, which the device has from its start.
-constexpr float kStartResolution = 72;
-// What the request sets, before the document: the page the add-on gives, at the resolution.
-constexpr char kPageFormat[] = " << /PageSize [%.9g %.9g] /HWResolution [%.9g %.9g] >> setpagedevice\n";
-constexpr char kResolutionFormat[] = " << /HWResolution [%.9g %.9g] >> setpagedevice\n";
 // A PDF is run in two steps: opened and counted, then the pages asked for are drawn, named
 // by the interpreter's own /FirstPage and /LastPage. The count is the last line the first
 // step prints. The path goes as a hexadecimal string, so no character of it can end the
@@ -47,7 +43,7 @@ struct Interpreter {
   os::Mapping feed;
   // Output goes to the adapter, unless it is being captured.
   std::string* capture = nullptr;
-  gsdll::BeginCommand request{1, 1, kStartResolution, 0, 0};
+  gsdll::BeginCommand request{1, 1, kStartResolution, 0, 0, 0, 0};
 };
 
 Interpreter s_interpreter;
@@ -115,16 +111,9 @@ int begin(const gsdll::BeginCommand& command) {
   s_interpreter.request = command;
   int exitCode = 0;
   int code = gsapi_run_string_begin(s_interpreter.instance, 0, &exitCode);
-  char line[sizeof(kPageFormat) + 128];
-  double resolution = command.resolution;
-  if (command.pageWidth > 0)
-    snprintf(line, sizeof(line), kPageFormat, command.pageWidth, command.pageHeight, resolution,
-             resolution);
-  else if (command.resolution != kStartResolution)
-    snprintf(line, sizeof(line), kResolutionFormat, resolution, resolution);
-  else
-    return code;
-  return code != 0 ? code : run_piece(line, strlen(line));
+  std::string setup = page_setup(command);
+  if (code != 0 || setup.empty()) return code;
+  return run_piece(setup.data(), setup.size());
 }
 
 // The memory comes with the first command that names it; one of another length is refused,

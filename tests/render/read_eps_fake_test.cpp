@@ -376,24 +376,51 @@ TEST_F(RenderTest, RequestsAndBoxesThatGiveNoPictureAreRefusedBeforeAnythingStar
   }
 }
 
-// A picture fitted into the host's rectangle: a box gives its resolution at once; a page is
-// measured at one pixel a point first, then rendered at the resolution that fits it.
-TEST_F(RenderTest, ThePictureIsScaledToFitTheRectangleKeepingItsAspect) {
+// A picture fitted into the host's rectangle: the interpreter is asked to fit each page the
+// document sets into it, in one run; a box is checked at the resolution that fits it first.
+// A picture the interpreter could not bring within the rectangle (its page fits only below
+// the least resolution) is refused.
+TEST_F(RenderTest, ThePictureIsFittedIntoTheRectangleInOneRun) {
   BMessage boxed;
   boxed.AddRect(kBitmapRectField, BRect(0, 0, 99, 99));
+  fake.configure(nullptr, "100x50", nullptr);
   ASSERT_EQ(Convert("%!PS\n%%BoundingBox: 0 0 200 100\n", nullptr, &boxed).status, B_OK);
-  EXPECT_EQ(Requested(), "-r36 -dDEVICEWIDTHPOINTS=200 -dDEVICEHEIGHTPOINTS=100");
+  EXPECT_EQ(Requested(), "-dDEVICEWIDTHPOINTS=200 -dDEVICEHEIGHTPOINTS=100 -dFitPage -g100x100");
   EXPECT_EQ(FirstLine(), "-0.000000 -0.000000 translate");
   EXPECT_EQ(fake.Count("exit"), 1);
 
   fake.reset();
   BMessage paged;
   paged.AddRect(kBitmapRectField, BRect(0, 0, 305, 999));
-  ASSERT_EQ(Convert("%!PS\n", nullptr, &paged).status, B_OK);
-  // Twice: measured, then at 72 * 306 / 612.
-  EXPECT_EQ(fake.Count("exit"), 2);
-  EXPECT_EQ(Requested(), "-r36");
+  fake.configure(nullptr, "306x396", nullptr);
+  Conversion fitted = Convert("%!PS\n", nullptr, &paged);
+  ASSERT_EQ(fitted.status, B_OK);
+  EXPECT_EQ(fitted.out.size(), 32u + 4u * 306 * 396);
+  // One run: no first one to measure the page.
+  EXPECT_EQ(fake.Count("exit"), 1);
+  EXPECT_EQ(Requested(), "-dFitPage -g306x1000");
   EXPECT_EQ(FirstLine(), "");
+
+  // A resolution asked for beside the rectangle gives way to it; a side longer than any
+  // picture's is asked for as the longest.
+  fake.reset();
+  BMessage both;
+  both.AddRect(kBitmapRectField, BRect(0, 0, 99999, 9));
+  both.AddFloat(kResolutionField, 300);
+  fake.configure(nullptr, "10x10", nullptr);
+  ASSERT_EQ(Convert("%!PS\n", nullptr, &both).status, B_OK);
+  EXPECT_EQ(Requested(), "-dFitPage -g65535x10");
+
+  fake.reset();
+  BMessage tight;
+  tight.AddRect(kBitmapRectField, BRect(0, 0, 15, 15));
+  fake.configure(nullptr, "17x22", nullptr);
+  Conversion refused = Convert("%!PS\n", nullptr, &tight);
+  EXPECT_EQ(refused.status, B_BAD_VALUE);
+  EXPECT_EQ(refused.err,
+            "Orvent: The page fits into 16 by 16 pixels only below the least resolution that "
+            "renders (2 dots per inch), at which it is 17 by 22 pixels\n");
+  EXPECT_EQ(refused.out, "");
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

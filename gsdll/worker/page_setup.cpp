@@ -1,0 +1,65 @@
+#include "gsdll/worker/page_setup.h"
+
+#include <stdio.h>
+
+#include "gsdll/limits.h"
+
+namespace gsdll_worker {
+
+namespace {
+
+constexpr char kPageFormat[] = " /PageSize [%.9g %.9g]";
+constexpr char kResolutionFormat[] = " /HWResolution [%.9g %.9g]";
+// The Install procedure of a fitted picture: setpagedevice runs it once the device has the
+// page the document asked for and before the page is erased or drawn on, and it is kept in
+// the page device, so it runs for every page the document sets. It runs the procedure it
+// replaced, then, where the page's resolution is not the one that fits the page's size (in
+// points, its /Rotate in it for a PDF) into the rectangle, sets that one: the inner
+// setpagedevice finds it set and goes no further. A page that passes the picture limit at
+// the resolution it had is refused by the device and the next size stands; its fitted size
+// is within the rectangle. Made in global memory, since the page device may be there; bound,
+// so that no name the document defines changes it.
+constexpr char kFitStart[] =
+    "currentglobal true setglobal <<";
+constexpr char kFitInstallFormat[] =
+    " /Install [ currentpagedevice /Install get /exec cvx %d %d {"
+    " currentpagedevice /PageSize get aload pop 3 -1 roll exch div 3 1 roll div"
+    " 2 copy gt { exch } if pop 72 mul"
+    " dup %.9g lt { pop %.9g } if dup %.9g gt { pop %.9g } if"
+    " dup currentpagedevice /HWResolution get aload pop 2 index ne 3 1 roll ne or"
+    " { dup dup 2 array astore << /HWResolution 3 -1 roll >> setpagedevice } if pop"
+    " } bind /exec cvx ] cvx";
+constexpr char kFitEnd[] = " >> exch setglobal setpagedevice\n";
+constexpr char kPlainStart[] = " <<";
+constexpr char kPlainEnd[] = " >> setpagedevice\n";
+
+std::string formatted(const char* format, double a, double b) {
+  char text[128];
+  snprintf(text, sizeof(text), format, a, b);
+  return text;
+}
+
+std::string fit_install(const gsdll::BeginCommand& command) {
+  char text[sizeof(kFitInstallFormat) + 128];
+  double lowest = gsdll::kLowestResolution, highest = gsdll::kHighestResolution;
+  snprintf(text, sizeof(text), kFitInstallFormat, (int)command.fitWidth, (int)command.fitHeight,
+           lowest, lowest, highest, highest);
+  return text;
+}
+
+}  // namespace
+
+std::string page_setup(const gsdll::BeginCommand& command) {
+  bool fitted = command.fitWidth > 0 && command.fitHeight > 0;
+  bool paged = command.pageWidth > 0;
+  bool resolved = !fitted && command.resolution != kStartResolution;
+  if (!fitted && !paged && !resolved) return "";
+  std::string setup = fitted ? kFitStart : kPlainStart;
+  if (paged) setup += formatted(kPageFormat, command.pageWidth, command.pageHeight);
+  if (resolved) setup += formatted(kResolutionFormat, command.resolution, command.resolution);
+  if (fitted) setup += fit_install(command);
+  setup += fitted ? kFitEnd : kPlainEnd;
+  return setup;
+}
+
+}  // namespace gsdll_worker
