@@ -56,6 +56,13 @@ typedef int (*PFN_gsdll_revision)(const char** product, const char** copyright, 
 typedef int (*PFN_gsdll_init)(GSDLL_CALLBACK callback, void* hwnd, int argc, char* argv[]);
 typedef int (*PFN_gsdll_execute_begin)(void);
 typedef int (*PFN_gsdll_execute_cont)(const char* str, int len);
+/* Beyond the old interface: in place of a PDF document's bytes, after the first line, the
+ * PDF in the file open at fd, read from its start (its offset is left alone, and the
+ * descriptor stays the caller's); the interpreter reads the file itself, read-only. Answers
+ * as execute_cont does, or GSDLL_OUT_OF_ORDER, with nothing changed, where the file is no
+ * regular file that starts as a PDF, or where bytes of the document came before: the
+ * caller may then feed the document as ever. */
+typedef int (*PFN_gsdll_execute_file)(int fd);
 typedef int (*PFN_gsdll_execute_end)(void);
 typedef int (*PFN_gsdll_exit)(void);
 typedef int (*PFN_gsdll_lock_device)(char* device, int flag);

@@ -56,7 +56,9 @@ struct ContinueCommand {
   uint32_t slot;
   uint32_t length;
 };
-struct RunPdfCommand {};  // data: the path of the spooled PDF
+// Carries the PDF: a read-only descriptor of the host's file, or of the sealed memfd the
+// adapter spooled a document that is no file into.
+struct RunPdfCommand {};
 struct EndCommand {};
 struct ExitCommand {
   // After a clean end, or when nothing began: let out pending output and end the process
@@ -100,7 +102,7 @@ struct PageRefusedReport {
 };
 
 // What may ride with a message besides its struct and data.
-enum class Carries { kNothing, kMemory, kChannel };
+enum class Carries { kNothing, kMemory, kChannel, kDocument };
 
 // The protocol: number, struct, the reply it is answered by, and what it may carry.
 #define GSDLL_MESSAGES(X)                                        \
@@ -109,7 +111,7 @@ enum class Carries { kNothing, kMemory, kChannel };
   X(3, HandedOutNotice, DoneReport, kNothing)                    \
   X(10, BeginCommand, DoneReport, kNothing)                      \
   X(11, ContinueCommand, DoneReport, kMemory)                    \
-  X(12, RunPdfCommand, DoneReport, kNothing)                     \
+  X(12, RunPdfCommand, DoneReport, kDocument)                    \
   X(13, EndCommand, DoneReport, kNothing)                        \
   X(14, ExitCommand, DoneReport, kNothing)                       \
   X(20, DoneReport, NoReply, kNothing)                           \

@@ -17,6 +17,7 @@
 #include "render/picture_limit.h"
 #include "render/picture_stream.h"
 #include "render/render_request.h"
+#include "render/source_file.h"
 #include "render/system_paper.h"
 #include "settings/settings_store.h"
 
@@ -206,6 +207,18 @@ int32 pages_made(const ConversionState& state) {
   return state.run.pagesSeen == 0 && (state.run.g_drawn || state.run.shown) ? 1 : state.run.pagesSeen;
 }
 
+// A PDF that is a file goes to the interpreter as that file, not copied; any other document
+// is fed, and so is a PDF file where the library does not take files.
+status_t hand_document(ConversionState* state, DocumentReadAhead* ahead, int file) {
+  if (file >= 0) {
+    int code = s_gsdll_execute_file(file);
+    take_due_page(state);
+    if (code != GSDLL_OUT_OF_ORDER) return feed_result(code, state);
+    ahead->Start(state->g_in);
+  }
+  return feed_document(state, ahead);
+}
+
 // Why no page came, once the document ended without an error.
 status_t missing_page(ConversionState* state) {
   int32 pages = state->kind == DocumentKind::kPdf ? state->documentPages : pages_made(*state);
@@ -244,8 +257,10 @@ status_t render_page(ConversionState* state, const Geometry& geometry,
   build_library_arguments(&arguments, device_argument(resample, text_only), kRenderResolution,
                           request);
   state->run = RenderRun();
+  // A document that is fed is read while the interpreter starts; a PDF file is not read here.
+  int file = state->kind == DocumentKind::kPdf ? source_file_descriptor(state->g_in) : -1;
   DocumentReadAhead ahead;
-  ahead.Start(state->g_in);
+  if (file < 0) ahead.Start(state->g_in);
   int result = s_gsdll_init(gsdll_callback, nullptr, arguments.argc, arguments.argv);
   // A limit too tight for the interpreter even to start is named as at any other moment.
   if (result == GSDLL_TIMED_OUT || result == GSDLL_OUT_OF_MEMORY) return feed_result(result, state);
@@ -264,7 +279,7 @@ status_t render_page(ConversionState* state, const Geometry& geometry,
   if (status == B_OK) status = feed_result(s_gsdll_execute_cont(line, (int)strlen(line)), state);
   if (status != B_OK) return status;
   state->run.feeding = true;
-  status = feed_document(state, &ahead);
+  status = hand_document(state, &ahead, file);
   // The end shows the device, which is the page of a document that shows none.
   if (status == B_OK) {
     int code = s_gsdll_execute_end();

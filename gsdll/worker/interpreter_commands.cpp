@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 
 #include <optional>
+#include <utility>
 #include <string>
 
 #include <ghostscript/gdevdsp.h>
@@ -29,10 +30,12 @@ constexpr char kFlushOutput[] = "flush (%stderr) (w) file flushfile";
 // A PDF is run in two steps: opened and counted, then the pages asked for are drawn, named
 // by the interpreter's own /FirstPage and /LastPage. The count is the last line the first
 // step prints. The path goes as a hexadecimal string, so no character of it can end the
-// string early.
+// string early. The document comes as a descriptor, read through its /proc/self/fd path,
+// which the sandbox lets the interpreter read for this run alone, and no other path.
 constexpr char kOpenPdfStart[] = "/FirstPage %d def /LastPage %d def <";
 constexpr char kOpenPdfEnd[] = "> (r) file runpdfbegin pdfpagecount = flush\n";
 constexpr char kDrawPdf[] = "runpdfpagerange dopdfpages runpdfend\n";
+constexpr char kDocumentPathFormat[] = "/proc/self/fd/%d";
 // What the first step may say before its count.
 constexpr size_t kMostCaptured = 64 * 1024;
 
@@ -151,14 +154,36 @@ int take_count(const std::string& captured) {
   return (int)pages;
 }
 
-int run_pdf(const gsdll::Message& command) {
+// The document may be read through its path while it runs, and not after.
+class ReadablePath {
+ public:
+  explicit ReadablePath(const char* path) : fPath(path) {
+    fAdded = gsapi_add_control_path(s_interpreter.instance, GS_PERMIT_FILE_READING, path) == 0;
+  }
+  ~ReadablePath() {
+    if (fAdded) gsapi_remove_control_path(s_interpreter.instance, GS_PERMIT_FILE_READING, fPath);
+  }
+  ReadablePath(const ReadablePath&) = delete;
+  ReadablePath& operator=(const ReadablePath&) = delete;
+
+ private:
+  const char* fPath;
+  bool fAdded;
+};
+
+int run_pdf(gsdll::Message& command) {
+  os::UniqueFd document = std::move(command.descriptor);
+  if (!document.Valid()) end_worker(1);
+  char path[32];
+  snprintf(path, sizeof(path), kDocumentPathFormat, document.Get());
+  ReadablePath readable(path);
   char range[sizeof(kOpenPdfStart) + 32];
   snprintf(range, sizeof(range), kOpenPdfStart, (int)s_interpreter.request.firstPage,
            (int)s_interpreter.request.lastPage);
   std::string open = range;
   char digits[3];
-  for (uint32_t i = 0; i < command.DataLength(); i++) {
-    snprintf(digits, sizeof(digits), "%02x", (unsigned char)command.data[i]);
+  for (const char* at = path; *at != '\0'; at++) {
+    snprintf(digits, sizeof(digits), "%02x", (unsigned char)*at);
     open += digits;
   }
   open += kOpenPdfEnd;

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include <File.h>
 #include <gtest/gtest.h>
 
 #include "gsdll/gsdll.h"
@@ -138,6 +139,18 @@ TEST_F(RenderTest, DocumentIsFedInPiecesOfAtMost32767Bytes) {
   EXPECT_LT(log.find("begin"), log.find("cont"));
   EXPECT_LT(log.rfind("cont"), log.find("end"));
   EXPECT_LT(log.find("end"), log.rfind("exit"));
+}
+
+// A library of the old interface takes no file: a PDF that is a file is fed as its bytes,
+// from its start, whatever the stream's position.
+TEST_F(RenderTest, APdfFileIsFedWhereTheLibraryTakesNoFile) {
+  orvent_test::TempDir dir;
+  const std::string document = "%PDF-1.4\n" + std::string(40000, '%') + "\n%%EOF\n";
+  orvent_test::write_file(dir.file("in.pdf"), document);
+  BFile file(dir.file("in.pdf").c_str(), B_READ_ONLY);
+  file.Seek(100, SEEK_SET);
+  ASSERT_EQ(Convert(&file).status, B_OK);
+  EXPECT_EQ(fake.Fed().substr(FirstLine().size() + 1), document);
 }
 
 TEST_F(RenderTest, WithoutABoxThePictureIsTheWholeDevicePage) {
