@@ -7,8 +7,8 @@
 #include <sys/prctl.h>
 
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include <ghostscript/gdevdsp.h>
 #include <ghostscript/iapi.h>

@@ -15,10 +15,11 @@ constexpr char kResolutionFormat[] = " /HWResolution [%.9g %.9g]";
 // the page device, so it runs for every page the document sets. It runs the procedure it
 // replaced, then, where the page's resolution is not the one that fits the page's size (in
 // points, its /Rotate in it for a PDF) into the rectangle, sets that one: the inner
-// setpagedevice finds it set and goes no further. A page that passes the picture limit at
-// the resolution it had is refused by the device and the next size stands; its fitted size
-// is within the rectangle. Made in global memory, since the page device may be there; bound,
-// so that no name the document defines changes it.
+// setpagedevice finds it set and goes no further. A new page that passes the picture limit
+// at the resolution of the page before it is refused by the device for that moment only: its
+// fitted size, within the rectangle, follows at once and stands. Made in global memory,
+// since the page device may be there; bound, so that no name the document defines changes
+// it.
 constexpr char kFitStart[] =
     "currentglobal true setglobal <<";
 constexpr char kFitInstallFormat[] =
