@@ -91,7 +91,9 @@ TEST_F(GsdllDocumentFileTest, WhatIsNoPdfFileIsRefusedAndTheDocumentIsFedAfter) 
   int ends[2];
   ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
   std::string pdf = orvent_test::read_file(fPdf);
-  ASSERT_EQ(write(ends[1], pdf.data(), 4096), 4096);
+  // Small enough to be held by the pipe whole.
+  ASSERT_LT(pdf.size(), 16384u);
+  ASSERT_EQ(write(ends[1], pdf.data(), pdf.size()), (ssize_t)pdf.size());
   Image fed = Fed();
   ASSERT_TRUE(fed.Valid());
   struct Case {
