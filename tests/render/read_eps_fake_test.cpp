@@ -16,6 +16,7 @@
 #include "render/conversion_state.h"
 #include "render/render_request.h"
 #include "support/bitmap_stream.h"
+#include "support/counting_sink.h"
 #include "support/failing_stream.h"
 #include "support/recording_stream.h"
 #include "tests/render/render_fixture.h"
@@ -394,75 +395,53 @@ TEST_F(RenderTest, RequestsAndBoxesThatGiveNoPictureAreRefusedBeforeAnythingStar
 // A picture the interpreter could not bring within the rectangle (its page fits only below
 // the least resolution) is refused.
 TEST_F(RenderTest, ThePictureIsFittedIntoTheRectangleInOneRun) {
-  BMessage boxed;
-  boxed.AddRect(kBitmapRectField, BRect(0, 0, 99, 99));
-  fake.configure(nullptr, "100x50", nullptr);
-  ASSERT_EQ(Convert("%!PS\n%%BoundingBox: 0 0 200 100\n", nullptr, &boxed).status, B_OK);
-  EXPECT_EQ(Requested(), "-dDEVICEWIDTHPOINTS=200 -dDEVICEHEIGHTPOINTS=100 -dFitPage -g100x100");
-  EXPECT_EQ(FirstLine(), "-0.000000 -0.000000 translate");
-  EXPECT_EQ(fake.Count("exit"), 1);
-
-  fake.reset();
-  BMessage paged;
-  paged.AddRect(kBitmapRectField, BRect(0, 0, 305, 999));
-  fake.configure(nullptr, "306x396", nullptr);
-  Conversion fitted = Convert("%!PS\n", nullptr, &paged);
-  ASSERT_EQ(fitted.status, B_OK);
-  EXPECT_EQ(fitted.out.size(), 32u + 4u * 306 * 396);
-  // One run: no first one to measure the page.
-  EXPECT_EQ(fake.Count("exit"), 1);
-  EXPECT_EQ(Requested(), "-dFitPage -g306x1000");
-  EXPECT_EQ(FirstLine(), "");
-
-  // A resolution asked for beside the rectangle gives way to it; a side longer than any
-  // picture's is asked for as the longest.
-  fake.reset();
-  BMessage both;
-  both.AddRect(kBitmapRectField, BRect(0, 0, 99999, 9));
-  both.AddFloat(kResolutionField, 300);
-  fake.configure(nullptr, "10x10", nullptr);
-  ASSERT_EQ(Convert("%!PS\n", nullptr, &both).status, B_OK);
-  EXPECT_EQ(Requested(), "-dFitPage -g65535x10");
-
-  fake.reset();
-  BMessage tight;
-  tight.AddRect(kBitmapRectField, BRect(0, 0, 15, 15));
-  fake.configure(nullptr, "17x22", nullptr);
-  Conversion refused = Convert("%!PS\n", nullptr, &tight);
-  EXPECT_EQ(refused.status, B_BAD_VALUE);
-  EXPECT_EQ(refused.err,
-            "Orvent: The page fits into 16 by 16 pixels only below the least resolution that "
-            "renders (2 dots per inch), at which it is 17 by 22 pixels\n");
-  EXPECT_EQ(refused.out, "");
+  struct Case {
+    const char* label;
+    const char* document;
+    BRect rect;
+    float resolution;  // 0 for none asked
+    const char* made;  // the size the interpreter fitted the page to
+    const char* request;
+    const char* line;
+    status_t status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a box", "%!PS\n%%BoundingBox: 0 0 200 100\n", BRect(0, 0, 99, 99), 0, "100x50",
+       "-dDEVICEWIDTHPOINTS=200 -dDEVICEHEIGHTPOINTS=100 -dFitPage -g100x100",
+       "-0.000000 -0.000000 translate", B_OK, ""},
+      {"the document's page", "%!PS\n", BRect(0, 0, 305, 999), 0, "306x396",
+       "-dFitPage -g306x1000", "", B_OK, ""},
+      // A resolution asked for beside the rectangle gives way to it; a side longer than any
+      // picture's is asked for as the longest.
+      {"a resolution beside, a side too long", "%!PS\n", BRect(0, 0, 99999, 9), 300, "10x10",
+       "-dFitPage -g65535x10", "", B_OK, ""},
+      {"a page that fits only below the least resolution", "%!PS\n", BRect(0, 0, 15, 15), 0,
+       "17x22", "-dFitPage -g16x16", "", B_BAD_VALUE,
+       "Orvent: The page fits into 16 by 16 pixels only below the least resolution that "
+       "renders (2 dots per inch), at which it is 17 by 22 pixels\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fake.reset();
+    fake.configure(nullptr, c.made, nullptr);
+    BMessage extension;
+    extension.AddRect(kBitmapRectField, c.rect);
+    if (c.resolution != 0) extension.AddFloat(kResolutionField, c.resolution);
+    Conversion result = Convert(c.document, nullptr, &extension);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(Requested(), c.request);
+    EXPECT_EQ(FirstLine(), c.line);
+    // One run: no first one to measure the page.
+    EXPECT_EQ(fake.Count("exit"), 1);
+    int width = 0, height = 0;
+    sscanf(c.made, "%dx%d", &width, &height);
+    EXPECT_EQ(result.out.size(), c.status == B_OK ? 32u + 4u * width * height : 0u);
+  }
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
-// A destination that keeps only how much it was given and the last pixel row's last pixel.
-class CountingSink : public BPositionIO {
- public:
-  ssize_t ReadAt(off_t, void*, size_t) override { return B_NOT_ALLOWED; }
-  ssize_t WriteAt(off_t position, const void* buffer, size_t size) override {
-    if (position != fTaken) return B_ERROR;
-    fTaken += (off_t)size;
-    if (size >= 4) memcpy(&fLastPixel, static_cast<const char*>(buffer) + size - 4, 4);
-    return (ssize_t)size;
-  }
-  off_t Seek(off_t position, uint32 mode) override {
-    if (mode == SEEK_SET) fPosition = position;
-    return fPosition;
-  }
-  off_t Position() const override { return fPosition; }
-  ssize_t Write(const void* buffer, size_t size) override {
-    ssize_t result = WriteAt(fPosition, buffer, size);
-    if (result > 0) fPosition += result;
-    return result;
-  }
-  status_t SetSize(off_t) override { return B_OK; }
-  off_t fTaken = 0;
-  off_t fPosition = 0;
-  uint32_t fLastPixel = 0;
-};
-
 // The page goes from the device to the destination a band at a time: a picture of 1.6 GB
 // converts in an address space of 1 GiB.
 void convert_in_little_memory(FakeControl& fake) {
@@ -473,7 +452,7 @@ void convert_in_little_memory(FakeControl& fake) {
   setrlimit(RLIMIT_AS, &limit);
   BMallocIO source;
   source.Write("%!PS\n", 5);
-  CountingSink out;
+  orvent_test::CountingSink out;
   status_t status = ReadEPS(&source, &out);
   uint32_t last = (fake_device_pixel(19999, 19999) & 0x00FFFFFF) | 0xFF000000u;
   bool whole = status == B_OK && out.fTaken == 32 + (off_t)20000 * 20000 * 4 &&

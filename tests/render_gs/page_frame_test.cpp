@@ -15,54 +15,11 @@
 #include "reference_render.h"
 #include "render/render_request.h"
 #include "render_fixture.h"
+#include "support/counting_sink.h"
 
 namespace {
 
 using orvent_test::TempDir;
-
-constexpr int kTolerance = 24;
-constexpr double kMostDiffering = 0.005;
-
-// A destination that keeps the stream's header and counts the rest, for pictures too large
-// to keep.
-class HeaderSink : public BPositionIO {
- public:
-  ssize_t ReadAt(off_t, void*, size_t) override { return B_NOT_ALLOWED; }
-  ssize_t WriteAt(off_t position, const void* buffer, size_t size) override {
-    const char* bytes = static_cast<const char*>(buffer);
-    for (size_t i = 0; i < size && position + (off_t)i < 32; i++)
-      fHeader[position + i] = bytes[i];
-    fEnd = std::max(fEnd, position + (off_t)size);
-    return (ssize_t)size;
-  }
-  off_t Seek(off_t position, uint32 mode) override {
-    if (mode == SEEK_SET) fPosition = position;
-    return fPosition;
-  }
-  off_t Position() const override { return fPosition; }
-  ssize_t Write(const void* buffer, size_t size) override {
-    ssize_t written = WriteAt(fPosition, buffer, size);
-    fPosition += written;
-    return written;
-  }
-  status_t SetSize(off_t) override { return B_OK; }
-  // The picture's size as the header's bounds tell it.
-  int Width() const { return (int)bound(12) - (int)bound(4) + 1; }
-  int Height() const { return (int)bound(16) - (int)bound(8) + 1; }
-  off_t Written() const { return fEnd; }
-
- private:
-  float bound(int offset) const {
-    uint32 bits = (uint32)(uint8)fHeader[offset] << 24 | (uint32)(uint8)fHeader[offset + 1] << 16 |
-                  (uint32)(uint8)fHeader[offset + 2] << 8 | (uint8)fHeader[offset + 3];
-    float value;
-    memcpy(&value, &bits, sizeof(value));
-    return value;
-  }
-  char fHeader[32] = {};
-  off_t fPosition = 0;
-  off_t fEnd = 0;
-};
 
 class PageFrameTest : public testing::Test {
  protected:
@@ -94,16 +51,11 @@ BMessage asking(float resolution, BRect fit = BRect()) {
   return extension;
 }
 
-// Ours against gs at the resolution given, pixel for pixel within the tolerance.
+// Ours against gs at the resolution given.
 void expect_as_gs(const std::string& path, const std::string& stream, double resolution) {
-  Picture ours, reference;
+  Picture ours;
   ASSERT_TRUE(picture_of_stream(stream, &ours));
-  ASSERT_TRUE(reference_render(path, &reference, 1, resolution));
-  ASSERT_EQ(ours.width, reference.width);
-  ASSERT_EQ(ours.height, reference.height);
-  Difference difference = compare(ours, reference, kTolerance);
-  EXPECT_LE(difference.differing, (size_t)(kMostDiffering * ours.width * ours.height))
-      << difference.differing << " pixels differ, by up to " << difference.largest;
+  EXPECT_TRUE(is_ghostscripts(path, ours, 1, resolution));
 }
 
 std::string over_the_limit(long width, long height, const char* limit = "100000000") {
@@ -152,7 +104,7 @@ TEST_F(PageFrameTest, APageIsRefusedOnlyWhereItsOwnPixelsPassTheLimit) {
     std::string bytes = path ? orvent_test::read_file(c.document) : c.document;
     BMallocIO in;
     in.Write(bytes.data(), bytes.size());
-    HeaderSink out;
+    orvent_test::CountingSink out;
     BMessage extension = asking(c.resolution);
     testing::internal::CaptureStderr();
     status_t status = Translate(&in, nullptr, &extension, 0, &out);
@@ -160,13 +112,13 @@ TEST_F(PageFrameTest, APageIsRefusedOnlyWhereItsOwnPixelsPassTheLimit) {
     EXPECT_EQ(status, c.status) << err;
     if (c.status != B_OK) {
       EXPECT_EQ(err, c.message);
-      EXPECT_EQ(out.Written(), 0);
+      EXPECT_EQ(out.fTaken, 0);
       continue;
     }
     EXPECT_EQ(err, "");
     EXPECT_EQ(out.Width(), c.width);
     EXPECT_EQ(out.Height(), c.height);
-    EXPECT_EQ(out.Written(), 32 + 4 * (off_t)c.width * c.height);
+    EXPECT_EQ(out.fTaken, 32 + 4 * (off_t)c.width * c.height);
   }
 }
 
@@ -193,14 +145,8 @@ void expect_fitted_page(const std::string& path, BRect rect, double pageWidth,
   BMessage extension = asking(0, rect);
   std::string stream;
   ASSERT_EQ(render_file(path, &stream, &extension), B_OK);
-  Picture ours;
-  ASSERT_TRUE(picture_of_stream(stream, &ours));
-  const double across = rect.Width() + 1, down = rect.Height() + 1;
-  EXPECT_LE(ours.width, across);
-  EXPECT_LE(ours.height, down);
-  EXPECT_TRUE(std::abs(ours.width - across) <= 1 || std::abs(ours.height - down) <= 1)
-      << ours.width << " x " << ours.height;
-  expect_as_gs(path, stream, 72 * std::min(across / pageWidth, down / pageHeight));
+  EXPECT_TRUE(is_fitted_page(path, stream, rect.Width() + 1, rect.Height() + 1, pageWidth,
+                             pageHeight));
 }
 
 TEST_F(PageFrameTest, SizeFitsThePageADocumentSetsWhereItsBoxIsAnother) {

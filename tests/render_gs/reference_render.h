@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <SupportDefs.h>
+#include <gtest/gtest.h>
 
 struct Picture {
   int width = 0;
@@ -34,6 +35,23 @@ struct Difference {
 };
 
 Difference compare(const Picture& a, const Picture& b, int tolerance);
+
+// Ghostscript's own rendering and ours differ at most in a few edge pixels: by this many
+// levels of a channel, in at most this share of the pixels.
+constexpr int kTolerance = 24;
+constexpr double kMostDiffering = 0.005;
+
+// Whether `ours` is Ghostscript's rendering of the page at the resolution, as
+// reference_render makes it: of its size, and within the tolerance.
+testing::AssertionResult is_ghostscripts(const std::string& document, const Picture& ours,
+                                         int pageNumber = 1, double resolution = 72);
+
+// Whether the bitmap stream is the page fitted into the rectangle: within it, one side
+// filling it, and Ghostscript's rendering of the page (of width x height points) at the
+// resolution that fits it.
+testing::AssertionResult is_fitted_page(const std::string& document, const std::string& stream,
+                                        double across, double down, double width,
+                                        double height);
 
 // Pixels that are neither the lightest nor the darkest colour of their row's neighbours:
 // the partly covered edge pixels that anti-aliasing makes.
