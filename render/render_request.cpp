@@ -37,9 +37,10 @@ status_t check_picture_page(BMessage* extension) {
   if (status_t status = read_requested_page(extension, &page); status != B_OK) return status;
   tell_page_count(extension, 1);
   if (page == 1) return B_OK;
-  fputs("Orvent: ", stderr);
-  fprintf(stderr, kNoSuchPageFormat, (long)page, "picture", 1L, "");
-  fputc('\n', stderr);
+  // One write, so that the line stays whole beside other threads' lines.
+  char reason[128];
+  snprintf(reason, sizeof(reason), kNoSuchPageFormat, (long)page, "picture", 1L, "");
+  fprintf(stderr, "Orvent: %s\n", reason);
   return B_BAD_INDEX;
 }
 
@@ -90,10 +91,11 @@ status_t fitted_resolution(const RenderRequest& request, double width, double he
 status_t check_fitted_picture(const RenderRequest& request, int32 width, int32 height) {
   if (width <= request.fitWidth && height <= request.fitHeight) return B_OK;
   fprintf(stderr,
-          "Orvent: The page fits into %g by %g pixels only below the least resolution that "
-          "renders (%g dots per inch), at which it is %ld by %ld pixels\n",
-          request.fitWidth, request.fitHeight, (double)kLowestResolution, (long)width,
-          (long)height);
+          "Orvent: The page came out at %ld by %ld pixels, beyond the %g by %g to fit it into: "
+          "it fits only below the least resolution that renders (%g dots per inch), or the "
+          "document set its page so that it could not be fitted\n",
+          (long)width, (long)height, request.fitWidth, request.fitHeight,
+          (double)kLowestResolution);
   return B_BAD_VALUE;
 }
 

@@ -46,8 +46,9 @@ status_t fitted_resolution(const RenderRequest& request, double width, double he
                            float* resolution);
 
 // A picture the interpreter fitted into the request's rectangle: B_OK where it is within it;
-// B_BAD_VALUE, after a one-line message, where its page fits only below the least resolution
-// that renders, at which it was drawn.
+// B_BAD_VALUE, after a one-line message, where it is not: its page fits only below the least
+// resolution that renders, at which it was drawn, or the document kept its page from the
+// fitting (an Install procedure of its own in place of the one that fits).
 status_t check_fitted_picture(const RenderRequest& request, int32 width, int32 height);
 
 // Tells the host how many pages the document has, where it gave a message to tell it in.

@@ -1,7 +1,7 @@
 // The PostScript that sets a conversion's page before its document runs: the page the add-on
 // gives (a bounding box) and the resolution, as `gs -r` and -dDEVICEWIDTHPOINTS would have
-// them; or, for a picture fitted into a rectangle, an Install procedure that gives each page
-// the document sets the resolution that fits it, before anything is drawn on it.
+// them; or, for a picture fitted into a rectangle, procedures of the page device that give
+// each page the document sets the resolution that fits it, before anything is drawn on it.
 #ifndef ORVENT_GSDLL_WORKER_PAGE_SETUP_H
 #define ORVENT_GSDLL_WORKER_PAGE_SETUP_H
 

@@ -121,10 +121,13 @@ TEST_F(GsdllRenderTest, OnePageOfAManyPagePdfIsRenderedAndItsPagesAreCounted) {
 
 // The paper of a document that sets none is one Ghostscript knows by name, else Letter; a
 // fitted page takes the resolution that brings it into the rectangle, whichever page the
-// document sets; a fit needs both of its words.
+// document sets and whatever procedures it puts in its page device; a fit needs both of its
+// words.
 TEST_F(GsdllRenderTest, ThePaperAndTheFitAreTakenFromTheRequest) {
   const std::string unpaged = "%!\n0 0 moveto 10 10 lineto stroke showpage\n";
   const std::string paged = "%!\n<< /PageSize [300 150] >> setpagedevice 0 0 10 10 rectfill showpage\n";
+  const std::string installing =
+      "%!\n<< /Install {} /PageSize [300 150] >> setpagedevice 0 0 10 10 rectfill showpage\n";
   struct Case {
     const char* label;
     std::vector<std::string> request;
@@ -140,6 +143,8 @@ TEST_F(GsdllRenderTest, ThePaperAndTheFitAreTakenFromTheRequest) {
       {"the paper fitted", {"-dFitPage", "-g100x100"}, &unpaged, 77, 100},
       {"a document's page fitted", {"-dFitPage", "-g100x100"}, &paged, 100, 50},
       {"a page fitted up", {"-dFitPage", "-g900x900"}, &paged, 900, 450},
+      {"a page whose document sets an Install procedure of its own",
+       {"-dFitPage", "-g100x100"}, &installing, 100, 50},
       {"a fit without its rectangle", {"-dFitPage"}, &unpaged, 0, 0},
       {"a rectangle without its fit", {"-g100x100"}, &unpaged, 0, 0},
       {"a rectangle of no pixel", {"-dFitPage", "-g0x100"}, &unpaged, 0, 0},

@@ -418,8 +418,9 @@ TEST_F(RenderTest, ThePictureIsFittedIntoTheRectangleInOneRun) {
        "-dFitPage -g65535x10", "", B_OK, ""},
       {"a page that fits only below the least resolution", "%!PS\n", BRect(0, 0, 15, 15), 0,
        "17x22", "-dFitPage -g16x16", "", B_BAD_VALUE,
-       "Orvent: The page fits into 16 by 16 pixels only below the least resolution that "
-       "renders (2 dots per inch), at which it is 17 by 22 pixels\n"},
+       "Orvent: The page came out at 17 by 22 pixels, beyond the 16 by 16 to fit it into: it "
+       "fits only below the least resolution that renders (2 dots per inch), or the document "
+       "set its page so that it could not be fitted\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
