@@ -72,15 +72,18 @@ DocumentKind kind_of(BPositionIO* source) {
   return pdf ? DocumentKind::kPdf : DocumentKind::kPostScript;
 }
 
+// The interpreter's numbers are single floats: a box beyond them is none it can draw.
+bool finite_box(const BoundingBox& box) {
+  return std::isfinite((float)box.llx) && std::isfinite((float)box.lly) &&
+         std::isfinite((float)box.urx) && std::isfinite((float)box.ury);
+}
+
 // The box's picture at a resolution: its size in points scaled, rounded to whole pixels as
 // the interpreter sizes its page. A message and a negative status when it makes none.
 status_t check_box(const ConversionState& state, const BoundingBox& box, float resolution) {
   double scale = resolution / 72.0;
   double width = (box.urx - box.llx) * scale, height = (box.ury - box.lly) * scale;
-  // The interpreter's numbers are single floats: a box beyond them is none it can draw.
-  if (!std::isfinite((float)box.llx) || !std::isfinite((float)box.lly) ||
-      !std::isfinite((float)box.urx) || !std::isfinite((float)box.ury) ||
-      !std::isfinite(width) || !std::isfinite(height)) {
+  if (!finite_box(box) || !std::isfinite(width) || !std::isfinite(height)) {
     tell(state, "Bounding box is not made of finite numbers");
     return B_ERROR;
   }
@@ -309,11 +312,6 @@ int32 known_page_count(const ConversionState& state, const DocumentHeader& heade
   if (state.kind == DocumentKind::kPdf) return state.documentPages;
   if (header.pages >= 0) return header.pages;
   return state.run.ranToEnd ? pages_made(state) : -1;
-}
-
-bool finite_box(const BoundingBox& box) {
-  return std::isfinite((float)box.llx) && std::isfinite((float)box.lly) &&
-         std::isfinite((float)box.urx) && std::isfinite((float)box.ury);
 }
 
 // The box the picture is cropped to, at the resolution it is drawn at: the whole-point box,
