@@ -72,13 +72,13 @@ is_eps() { head -n 1 "$1" 2>/dev/null | grep -q 'EPSF-'; }
 # The gs command that renders what ours does: one page, at one resolution, with the
 # anti-aliasing of our settings; -dEPSCrop for an EPS file, whose picture ours crops to its
 # bounding box. No fixed paper: ours follows the document's own page size, as gs at its
-# defaults does, and takes letter for a document that sets none, as gs here is told to (its
-# own default comes from the machine's /etc/papersize). set_gs_options sets the array gs_options, the part that is the same for every
-# document; set_gs_command the array gs_command, the whole command.
+# defaults does, and both take the system's paper (libpaper's: PAPERSIZE, /etc/papersize)
+# for a document that sets none. set_gs_options sets the array gs_options, the part that is
+# the same for every document; set_gs_command the array gs_command, the whole command.
 #   set_gs_options DEVICE RESOLUTION PAGE
 #   set_gs_command DEVICE RESOLUTION PAGE DOCUMENT OUT
 set_gs_options() {
-  gs_options=(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE="$1" -r"$2" -sPAPERSIZE=letter
+  gs_options=(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE="$1" -r"$2"
               -dFirstPage="$3" -dLastPage="$3" "${gs_antialias[@]}")
 }
 set_gs_command() {

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Cost that must not grow with the document. bench/make-test-document writes, into the
 # scratch folder, a PostScript document of 100 pages of text and drawing (%%Pages: 100), a
-# copy of it with only its first page, and a one-page document of about 100 MB whose bulk is
-# an inline hexadecimal image. On each, build/translate -t bits (page 1, as always) runs
+# copy of it with only its first page, a one-page document of about 100 MB whose bulk is
+# an inline hexadecimal image, and a one-page PDF of about 100 MB whose bulk is an image
+# stored as it is. On each, build/translate -t bits (page 1, as always) runs
 # against gs -dFirstPage=1 -dLastPage=1 doing the same work (ppmraw, -r72, the same
 # anti-aliasing), in pairs, each first in turn, $ORVENT_BENCH_RUNS pairs (5 unless set), every
 # run a whole process tree timed by bench/tree-time into a fresh file. Prints the medians of
 # wall time, CPU and peak resident set of both trees (peak: the largest process of the tree)
 # with their spread, and the median of the pairs' ratios.
 # Targets: page 1 of 100 pages at most 1.1 times gs; the 100 MB document at most 1.1 times
-# gs, with a peak resident set within 10 MiB of gs's.
+# gs, with a peak resident set within 10 MiB of gs's; the 100 MB PDF, which the interpreter
+# reads as the file it is, at most 1.05 times gs.
 #   bench/large_documents.sh       (build first: scripts/build.sh)
 # ORVENT_BENCH_RESAMPLE and ORVENT_BENCH_BUILD work as for bench/render.sh;
 # ORVENT_BENCH_MEGABYTES sets the size of the large document (100 unless set).
@@ -20,6 +22,7 @@ runs=${ORVENT_BENCH_RUNS:-5}
 megabytes=${ORVENT_BENCH_MEGABYTES:-100}
 pages=100
 time_target=1.1
+pdf_time_target=1.05
 memory_target_mib=10
 
 make_scratch
@@ -28,6 +31,7 @@ require_commands gs
 "$tools/make-test-document" pages "$pages" "$work/pages.ps"
 "$tools/make-test-document" pages 1 "$work/one-page.ps"
 "$tools/make-test-document" large "$megabytes" "$work/large.ps"
+"$tools/make-test-document" large-pdf "$megabytes" "$work/large.pdf"
 
 ours() {
   rm -f "$work/ours.bits"
@@ -74,6 +78,9 @@ measure "one page of $(awk -v b="$(stat -c %s "$work/large.ps")" 'BEGIN{printf "
         "$work/large.ps"
 large_ratio=$ratio large_spread=$ratio_spread
 memory_over=$(awk -v o="$ours_peak" -v g="$gs_peak" 'BEGIN{printf "%.1f", (o - g) / 1024}')
+measure "one PDF page of $(awk -v b="$(stat -c %s "$work/large.pdf")" 'BEGIN{printf "%.0f", b / 1e6}') MB" \
+        "$work/large.pdf"
+pdf_ratio=$ratio pdf_spread=$ratio_spread
 
 echo
 printf 'page 1 of %d pages, ours / gs: %.2f %s   (target: at most %s: %s)\n' "$pages" \
@@ -84,3 +91,5 @@ printf '%d MB, ours / gs: %.2f %s   (target: at most %s: %s)\n' "$megabytes" "$l
        "$large_spread" "$time_target" "$(meets "$large_ratio" "$time_target")"
 printf '%d MB, peak of ours - peak of gs: %s MiB   (target: at most %s: %s)\n' "$megabytes" \
        "$memory_over" "$memory_target_mib" "$(meets "$memory_over" "$memory_target_mib")"
+printf '%d MB PDF, ours / gs: %.2f %s   (target: at most %s: %s)\n' "$megabytes" "$pdf_ratio" \
+       "$pdf_spread" "$pdf_time_target" "$(meets "$pdf_ratio" "$pdf_time_target")"

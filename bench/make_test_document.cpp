@@ -1,9 +1,10 @@
-// Writes the PostScript documents of the benchmarks whose cost must not grow with the
-// document: many pages, of which only the first is asked for, or one page whose bulk is a
-// large inline image. Both set the letter page size themselves, so that every renderer draws
+// Writes the documents of the benchmarks whose cost must not grow with the document: many
+// pages, of which only the first is asked for, or one page whose bulk is a large image, in
+// PostScript or in PDF. Each sets the letter page size itself, so that every renderer draws
 // the same page whatever its default paper.
-//   make-test-document pages COUNT OUT.ps      COUNT pages of text and drawing, %%Pages: COUNT
-//   make-test-document large MEGABYTES OUT.ps  one page holding a hexadecimal RGB image
+//   make-test-document pages COUNT OUT.ps           COUNT pages of text and drawing
+//   make-test-document large MEGABYTES OUT.ps       one page holding a hexadecimal RGB image
+//   make-test-document large-pdf MEGABYTES OUT.pdf  one PDF page holding an RGB image, as is
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -86,6 +87,13 @@ void write_pages(FILE* out, long pages) {
   fprintf(out, "%%%%Trailer\n%%%%EOF\n");
 }
 
+// The image's pixel at (x, y) of `rows` rows: red, green, blue.
+void image_pixel(int x, long y, long rows, unsigned rgb[3]) {
+  rgb[0] = (unsigned)(x * 255 / kImageWidth);
+  rgb[1] = (unsigned)(y * 255 / rows);
+  rgb[2] = (unsigned)((x ^ (int)y) & 0xff);
+}
+
 // Rows of the image, hexadecimal RGB, one row to a line, until the file holds about
 // `megabytes` million bytes.
 void write_large(FILE* out, long megabytes) {
@@ -100,8 +108,8 @@ void write_large(FILE* out, long megabytes) {
   for (long y = 0; y < rows; y++) {
     char* at = line.data();
     for (int x = 0; x < kImageWidth; x++) {
-      unsigned rgb[3] = {(unsigned)(x * 255 / kImageWidth), (unsigned)(y * 255 / rows),
-                         (unsigned)((x ^ (int)y) & 0xff)};
+      unsigned rgb[3];
+      image_pixel(x, y, rows, rgb);
       for (unsigned channel : rgb) {
         *at++ = kHexDigits[channel >> 4];
         *at++ = kHexDigits[channel & 15];
@@ -116,6 +124,55 @@ void write_large(FILE* out, long megabytes) {
   fprintf(out, "showpage\n%%%%Trailer\n%%%%EOF\n");
 }
 
+// The same page as a PDF: the image an XObject of binary RGB without a filter, so that the
+// file holds about `megabytes` million bytes, drawn where the PostScript one is, and the line
+// of text over it. Each object's offset goes into the cross-reference table.
+void write_large_pdf(FILE* out, long megabytes) {
+  const long rowBytes = 3L * kImageWidth;
+  const long rows = megabytes * 1000000L / rowBytes;
+  const char content[] =
+      "q 540 0 0 720 36 36 cm /Im Do Q\n"
+      "BT /F 36 Tf 0 g 72 380 Td (One page, one large image) Tj ET\n";
+  long offsets[7] = {};
+  auto object = [&](int number) {
+    offsets[number] = ftell(out);
+    fprintf(out, "%d 0 obj\n", number);
+  };
+  fprintf(out, "%%PDF-1.4\n%%\xe2\xe3\xcf\xd3\n");
+  object(1);
+  fprintf(out, "<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+  object(2);
+  fprintf(out, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n");
+  object(3);
+  fprintf(out,
+          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Contents 5 0 R\n"
+          "   /Resources << /XObject << /Im 4 0 R >> /Font << /F 6 0 R >> >> >>\nendobj\n",
+          kPageWidth, kPageHeight);
+  object(4);
+  fprintf(out,
+          "<< /Type /XObject /Subtype /Image /Width %d /Height %ld /ColorSpace /DeviceRGB\n"
+          "   /BitsPerComponent 8 /Length %ld >>\nstream\n",
+          kImageWidth, rows, rows * rowBytes);
+  std::vector<unsigned char> row((size_t)rowBytes);
+  for (long y = 0; y < rows; y++) {
+    for (int x = 0; x < kImageWidth; x++) {
+      unsigned rgb[3];
+      image_pixel(x, y, rows, rgb);
+      for (int channel = 0; channel < 3; channel++) row[3 * (size_t)x + channel] = (unsigned char)rgb[channel];
+    }
+    fwrite(row.data(), 1, row.size(), out);
+  }
+  fprintf(out, "\nendstream\nendobj\n");
+  object(5);
+  fprintf(out, "<< /Length %zu >>\nstream\n%sendstream\nendobj\n", sizeof(content) - 1, content);
+  object(6);
+  fprintf(out, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>\nendobj\n");
+  long xref = ftell(out);
+  fprintf(out, "xref\n0 7\n0000000000 65535 f \n");
+  for (int number = 1; number <= 6; number++) fprintf(out, "%010ld 00000 n \n", offsets[number]);
+  fprintf(out, "trailer\n<< /Size 7 /Root 1 0 R >>\nstartxref\n%ld\n%%%%EOF\n", xref);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,10 +180,12 @@ int main(int argc, char** argv) {
   long amount = argc == 4 ? strtol(argv[2], &end, 10) : 0;
   bool pages = argc == 4 && strcmp(argv[1], "pages") == 0;
   bool large = argc == 4 && strcmp(argv[1], "large") == 0;
-  if ((!pages && !large) || *end != '\0' || amount < 1 ||
+  bool largePdf = argc == 4 && strcmp(argv[1], "large-pdf") == 0;
+  if ((!pages && !large && !largePdf) || *end != '\0' || amount < 1 ||
       amount > (pages ? kMostPages : kMostMegabytes)) {
     fprintf(stderr,
-            "usage: make-test-document pages COUNT OUT.ps | large MEGABYTES OUT.ps\n");
+            "usage: make-test-document pages COUNT OUT.ps | large MEGABYTES OUT.ps | "
+            "large-pdf MEGABYTES OUT.pdf\n");
     return 2;
   }
   FILE* out = fopen(argv[3], "w");
@@ -136,8 +195,10 @@ int main(int argc, char** argv) {
   }
   if (pages)
     write_pages(out, amount);
-  else
+  else if (large)
     write_large(out, amount);
+  else
+    write_large_pdf(out, amount);
   bool failed = ferror(out) != 0;
   failed |= fclose(out) != 0;
   if (failed) fprintf(stderr, "make-test-document: could not write %s\n", argv[3]);

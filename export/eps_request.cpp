@@ -4,6 +4,14 @@
 #include <stdio.h>
 
 #include "formats/extension_fields.h"
+#include "gsdll/limits.h"
+
+namespace {
+
+using gsdll::kHighestResolution;
+using gsdll::kLowestResolution;
+
+}  // namespace
 
 bool is_eps_level(int32 level) {
   return level == (int32)EpsForm::kHex || level == (int32)EpsForm::kLevel2 ||

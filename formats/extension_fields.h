@@ -1,7 +1,8 @@
 // The fields of the extension message that hosts hand Identify and Translate, and that the
 // add-on tells back, named after the Translation Kit's custom for documents of several pages
-// and for bitmap output; and the range of resolutions a picture is rendered at or taken at.
-// The renderer, the EPS writer and the translate host all read them here.
+// and for bitmap output. The renderer, the EPS writer and the translate host all read them
+// here; the range of resolutions a field may give is a limit of a conversion's
+// (gsdll/limits.h).
 #ifndef ORVENT_FORMATS_EXTENSION_FIELDS_H
 #define ORVENT_FORMATS_EXTENSION_FIELDS_H
 
@@ -19,9 +20,5 @@ constexpr char kEpsLevelField[] = "eps/languageLevel";
 
 // Without a resolution one point is one pixel.
 constexpr float kDefaultResolution = 72;
-// Below about 2 dots per inch the interpreter's halftone screens fail (rangecheck); beyond
-// the highest no picture can be made anyway, and it keeps the arithmetic finite.
-constexpr float kLowestResolution = 2;
-constexpr float kHighestResolution = 100000;
 
 #endif

@@ -7,18 +7,23 @@
 
 #include <cmath>
 
+#include "gsdll/limits.h"
+
 namespace gsdll {
 
 namespace {
 
 constexpr char kDevicePrefix[] = "-sDEVICE=";
+constexpr char kPaperPrefix[] = "-sPAPERSIZE=";
 constexpr char kFirstPagePrefix[] = "-dFirstPage=";
 constexpr char kLastPagePrefix[] = "-dLastPage=";
 constexpr char kResolutionPrefix[] = "-r";
 constexpr char kWidthPrefix[] = "-dDEVICEWIDTHPOINTS=";
 constexpr char kHeightPrefix[] = "-dDEVICEHEIGHTPOINTS=";
-// As the add-on's renderer bounds them.
-constexpr float kHighestResolution = 100000;
+constexpr char kFitPage[] = "-dFitPage";
+constexpr char kFitSizePrefix[] = "-g";
+// A side of the rectangle to fit into, at most: as many pixels as a side may have.
+constexpr long kLongestFitSide = 0xFFFF;
 
 struct NamedDevice {
   const char* name;
@@ -26,23 +31,36 @@ struct NamedDevice {
 };
 
 constexpr NamedDevice kDevices[] = {
-    {"beos", {1, 1}},
-    {"bealpha4", {4, 4}},
-    {"bealpha2", {2, 2}},
-    {"bealpht4", {4, 1}},
-    {"bealpht2", {2, 1}},
+    {"beos", {1, 1, nullptr}},
+    {"bealpha4", {4, 4, nullptr}},
+    {"bealpha2", {2, 2, nullptr}},
+    {"bealpht4", {4, 1, nullptr}},
+    {"bealpht2", {2, 1, nullptr}},
 };
 
+// The papers Ghostscript knows by name (its statusdict's page types): only these reach it.
+constexpr const char* kPapers[] = {
+    "letter", "11x17", "a3", "a4", "a4small", "ledger", "legal", "lettersmall", "note",
+    "a0", "a1", "a2", "a5", "a6", "a7", "a8", "a9", "a10",
+    "isob0", "isob1", "isob2", "isob3", "isob4", "isob5", "isob6",
+    "b0", "b1", "b2", "b3", "b4", "b5", "b6",
+    "jisb0", "jisb1", "jisb2", "jisb3", "jisb4", "jisb5", "jisb6",
+    "c0", "c1", "c2", "c3", "c4", "c5", "c6",
+    "archE", "archD", "archC", "archB", "archA", "flsa", "flse", "halfletter", "pa4",
+    "hagaki", "ANSI_A", "ANSI_B", "ANSI_C", "ANSI_D", "ANSI_E", "ANSI_F", "tabloid",
+};
+// Where the add-on names none, or one Ghostscript does not know.
+constexpr const char* kDefaultPaper = kPapers[0];
+
 // One unit of default user space is one device pixel (72 dpi) until the conversion's request
-// asks for another resolution (-r here would fix the resolution for good); the page is letter
-// until the document, or the add-on's first line, sets another; the pixel format is the
-// bitmaps'.
+// asks for another resolution (-r here would fix the resolution for good); the page is the
+// paper until the document, or the add-on's first line, sets another; the pixel format is
+// the bitmaps'.
 const char* const kFixedArguments[] = {
     "gs",
     "-sDEVICE=display",
     "-dDEVICEXRESOLUTION=72",
     "-dDEVICEYRESOLUTION=72",
-    "-sPAPERSIZE=letter",
     "-dSAFER",
     "-dNOPAUSE",
     "-q",
@@ -78,6 +96,20 @@ bool read_resolution(const char* text, float* resolution) {
   return true;
 }
 
+// "WxH", two whole numbers of pixels.
+bool read_fit_size(const char* text, int32_t* width, int32_t* height) {
+  char* end;
+  long across = strtol(text, &end, 10);
+  if (end == text || *end != 'x') return false;
+  const char* second = end + 1;
+  long down = strtol(second, &end, 10);
+  if (end == second || *end != '\0') return false;
+  if (across < 1 || down < 1 || across > kLongestFitSide || down > kLongestFitSide) return false;
+  *width = (int32_t)across;
+  *height = (int32_t)down;
+  return true;
+}
+
 bool read_points(const char* text, double* points) {
   char* end;
   double value = strtod(text, &end);
@@ -86,15 +118,35 @@ bool read_points(const char* text, double* points) {
   return true;
 }
 
+// The last value of the arguments that start with `prefix`, or null.
+const char* last_value(int argc, char* argv[], const char* prefix) {
+  const char* value = nullptr;
+  for (int i = 0; i < argc; i++)
+    if (argv[i] != nullptr)
+      if (const char* found = value_after(argv[i], prefix)) value = found;
+  return value;
+}
+
+const char* known_paper(const char* name) {
+  if (name != nullptr)
+    for (const char* paper : kPapers)
+      if (strcmp(paper, name) == 0) return paper;
+  return kDefaultPaper;
+}
+
 }  // namespace
 
 bool page_request_from(int argc, char* argv[], PageRequest* request) {
   *request = PageRequest();
-  bool lastGiven = false;
+  bool lastGiven = false, fitted = false;
   for (int i = 0; i < argc; i++) {
     if (argv[i] == nullptr) continue;
     bool usable = true;
-    if (const char* first = value_after(argv[i], kFirstPagePrefix)) {
+    if (strcmp(argv[i], kFitPage) == 0) {
+      fitted = true;
+    } else if (const char* size = value_after(argv[i], kFitSizePrefix)) {
+      usable = read_fit_size(size, &request->fitWidth, &request->fitHeight);
+    } else if (const char* first = value_after(argv[i], kFirstPagePrefix)) {
       usable = read_page(first, &request->firstPage);
     } else if (const char* last = value_after(argv[i], kLastPagePrefix)) {
       usable = read_page(last, &request->lastPage);
@@ -110,26 +162,26 @@ bool page_request_from(int argc, char* argv[], PageRequest* request) {
   }
   if (!lastGiven) request->lastPage = request->firstPage;
   bool pageWhole = (request->pageWidth > 0) == (request->pageHeight > 0);
-  return request->lastPage >= request->firstPage && pageWhole;
+  // A fit needs both words.
+  bool fitWhole = fitted == (request->fitWidth > 0);
+  return request->lastPage >= request->firstPage && pageWhole && fitWhole;
 }
 
 bool device_options_from(int argc, char* argv[], DeviceOptions* options) {
   if (argv == nullptr || argc <= 0) return false;
-  const char* name = nullptr;
-  for (int i = 0; i < argc; i++)
-    if (argv[i] != nullptr && strncmp(argv[i], kDevicePrefix, sizeof(kDevicePrefix) - 1) == 0)
-      name = argv[i] + sizeof(kDevicePrefix) - 1;
+  const char* name = last_value(argc, argv, kDevicePrefix);
   if (name == nullptr) return false;
   for (const NamedDevice& device : kDevices) {
     if (strcmp(device.name, name) != 0) continue;
     *options = device.options;
+    options->paper = known_paper(last_value(argc, argv, kPaperPrefix));
     return true;
   }
   return false;
 }
 
 void build_ghostscript_arguments(const DeviceOptions& options, GhostscriptArguments* arguments) {
-  static_assert(sizeof(kFixedArguments) / sizeof(kFixedArguments[0]) + 3 <=
+  static_assert(sizeof(kFixedArguments) / sizeof(kFixedArguments[0]) + 4 <=
                 kMaxGhostscriptArguments);
   snprintf(arguments->displayFormat, sizeof(arguments->displayFormat),
            "-dDisplayFormat=16#%x", kDisplayFormat);
@@ -137,8 +189,10 @@ void build_ghostscript_arguments(const DeviceOptions& options, GhostscriptArgume
            options.textAlphaBits);
   snprintf(arguments->graphicsAlphaBits, sizeof(arguments->graphicsAlphaBits),
            "-dGraphicsAlphaBits=%d", options.graphicsAlphaBits);
+  snprintf(arguments->paper, sizeof(arguments->paper), "%s%s", kPaperPrefix, options.paper);
   int n = 0;
   for (const char* fixed : kFixedArguments) arguments->argv[n++] = const_cast<char*>(fixed);
+  arguments->argv[n++] = arguments->paper;
   arguments->argv[n++] = arguments->displayFormat;
   arguments->argv[n++] = arguments->textAlphaBits;
   arguments->argv[n++] = arguments->graphicsAlphaBits;

@@ -2,11 +2,12 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <stdio.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 #include <ghostscript/ierrors.h>
 
@@ -15,8 +16,9 @@ namespace gsdll {
 namespace {
 
 constexpr char kPdfMagic[4] = {'%', 'P', 'D', 'F'};
-constexpr char kSpoolLeaf[] = "/document.pdf";
-
+constexpr char kSpoolName[] = "orvent-document";
+// Sealed before it is handed over: the interpreter reads a document that cannot change.
+constexpr unsigned int kSpoolSeals = F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
 
 bool write_all(int fd, const char* bytes, size_t length) {
   while (length > 0) {
@@ -31,12 +33,16 @@ bool write_all(int fd, const char* bytes, size_t length) {
 
 }  // namespace
 
-void DocumentRouter::Start(const char* directory) {
-  CloseSpool();
+void DocumentRouter::Start() {
+  fSpool.Reset();
   fPhase = Phase::kFirstLine;
   fHeldLength = 0;
-  snprintf(fDirectory, sizeof(fDirectory), "%s", directory);
-  fSpoolPath[0] = '\0';
+}
+
+bool DocumentRouter::TakeFile() {
+  if (fPhase != Phase::kSniffing || fHeldLength != 0) return false;
+  fPhase = Phase::kFile;
+  return true;
 }
 
 int DocumentRouter::Route(const char* bytes, size_t length, DocumentSink* sink) {
@@ -64,6 +70,9 @@ int DocumentRouter::Route(const char* bytes, size_t length, DocumentSink* sink) 
         return sink->Feed(bytes, length);
       case Phase::kPdf:
         return Spool(bytes, length);
+      case Phase::kFile:
+        // The document came whole as a file: nothing is fed after it.
+        return 0;
     }
   }
   return 0;
@@ -87,31 +96,24 @@ int DocumentRouter::Finish(DocumentSink* sink) {
       // A document shorter than the PDF magic.
       fPhase = Phase::kPostScript;
       return fHeldLength > 0 ? sink->Feed(fHeld, fHeldLength) : 0;
-    case Phase::kPdf:
-      CloseSpool();
-      return sink->RunPdf(fSpoolPath);
+    case Phase::kPdf: {
+      if (fcntl(fSpool.Get(), F_ADD_SEALS, kSpoolSeals) != 0) return gs_error_ioerror;
+      os::UniqueFd spooled = std::move(fSpool);
+      return sink->RunPdf(spooled.Get());
+    }
     default:
       return 0;
   }
 }
 
 int DocumentRouter::OpenSpool() {
-  int length = snprintf(fSpoolPath, sizeof(fSpoolPath), "%s%s", fDirectory, kSpoolLeaf);
-  if (fDirectory[0] == '\0' || length < 0 || length >= (int)sizeof(fSpoolPath))
-    return gs_error_ioerror;
-  fSpool = open(fSpoolPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  return fSpool >= 0 ? 0 : gs_error_ioerror;
+  fSpool.Reset(memfd_create(kSpoolName, MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  return fSpool.Valid() ? 0 : gs_error_ioerror;
 }
 
 int DocumentRouter::Spool(const char* bytes, size_t length) {
-  if (fSpool < 0 || !write_all(fSpool, bytes, length)) return gs_error_ioerror;
+  if (!fSpool.Valid() || !write_all(fSpool.Get(), bytes, length)) return gs_error_ioerror;
   return 0;
-}
-
-void DocumentRouter::CloseSpool() {
-  if (fSpool < 0) return;
-  close(fSpool);
-  fSpool = -1;
 }
 
 }  // namespace gsdll

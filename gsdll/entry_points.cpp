@@ -1,5 +1,5 @@
-// The eight entry points the add-on looks up by name; nothing else leaves the library. Each
-// acts on the calling thread's conversion.
+// The entry points the add-on looks up by name, the old interface's eight and one beyond it;
+// nothing else leaves the library. Each acts on the calling thread's conversion.
 #include <dlfcn.h>
 
 #include <ghostscript/iapi.h>
@@ -63,6 +63,10 @@ __attribute__((visibility("default"))) int gsdll_execute_begin(void) {
 
 __attribute__((visibility("default"))) int gsdll_execute_cont(const char* str, int len) {
   return on_session([&](gsdll::Session* session) { return session->Continue(str, len); });
+}
+
+__attribute__((visibility("default"))) int gsdll_execute_file(int fd) {
+  return on_session([&](gsdll::Session* session) { return session->RunFile(fd); });
 }
 
 __attribute__((visibility("default"))) int gsdll_execute_end(void) {

@@ -27,7 +27,9 @@ enum {
    * tells it before its page is run. Callbacks that do not know it answer 0. */
   GSDLL_DOCUMENT_PAGES = 16,
   /* Beyond it too: the document asked for a page of width (low 32 bits of count) by height
-   * (high 32 bits) pixels, more than a picture may have, and the device refused it. */
+   * (high 32 bits) pixels, more than a picture may have, and the device refused it, keeping
+   * its earlier page; the document goes on. Until a later GSDLL_SIZE, a page finished is
+   * drawn on that earlier page and is not the document's. */
   GSDLL_PAGE_REFUSED = 17,
 };
 
@@ -40,7 +42,7 @@ enum {
   GSDLL_OUT_OF_MEMORY = -10002,     /* the memory limit refused the interpreter an allocation */
   GSDLL_FATAL = -10003,             /* the interpreter's process ended unexpectedly, or broke off */
   GSDLL_TEMPORARY_LIMIT = -10004,   /* the document wrote more temporary files than it may */
-  GSDLL_PICTURE_LIMIT = -10005,     /* the document asked for a larger page than it may have */
+  GSDLL_PICTURE_LIMIT = -10005,     /* the last page wanted came while its page was refused */
   GSDLL_OUT_OF_ORDER = -10006,      /* a call out of order: no instance, or none begun */
   GSDLL_NO_RESOURCES = -10007,      /* the adapter could not have the memory or process it needs */
 };
@@ -54,6 +56,13 @@ typedef int (*PFN_gsdll_revision)(const char** product, const char** copyright, 
 typedef int (*PFN_gsdll_init)(GSDLL_CALLBACK callback, void* hwnd, int argc, char* argv[]);
 typedef int (*PFN_gsdll_execute_begin)(void);
 typedef int (*PFN_gsdll_execute_cont)(const char* str, int len);
+/* Beyond the old interface: in place of a PDF document's bytes, after the first line, the
+ * PDF in the file open at fd, read from its start (its offset is left alone, and the
+ * descriptor stays the caller's); the interpreter reads the file itself, read-only. Answers
+ * as execute_cont does, or GSDLL_OUT_OF_ORDER, with nothing changed, where the file is no
+ * regular file that starts as a PDF, or where bytes of the document came before: the
+ * caller may then feed the document as ever. */
+typedef int (*PFN_gsdll_execute_file)(int fd);
 typedef int (*PFN_gsdll_execute_end)(void);
 typedef int (*PFN_gsdll_exit)(void);
 typedef int (*PFN_gsdll_lock_device)(char* device, int flag);

@@ -38,6 +38,12 @@ inline bool within_picture_limit(double width, double height) {
 
 inline constexpr double kMebibyte = 1024.0 * 1024.0;
 
+// The resolutions a conversion renders at, in dots per inch: below the least the interpreter's
+// halftone screens fail (rangecheck); beyond the highest no picture can be made anyway, and it
+// keeps the arithmetic finite. A picture fitted into a rectangle is rendered within them too.
+inline constexpr float kLowestResolution = 2;
+inline constexpr float kHighestResolution = 100000;
+
 }  // namespace gsdll
 
 #endif

@@ -19,14 +19,9 @@ constexpr char kLeafTemplate[] = "orvent-gs-XXXXXX";
 // A document cannot make directories; the depth only bounds a walk that finds some anyway.
 constexpr int kDeepest = 16;
 
-struct Measure {
-  const char* leftOut;  // the one file that does not count, or null
-  uint64_t bytes = 0;
-};
-
 // The bytes of the files in the directory open at `directory` (taken over), and below it, on
 // that one file system, without following links.
-void measure_directory(int directory, const char* path, int depth, Measure* measure) {
+void measure_directory(int directory, const char* path, int depth, uint64_t* bytes) {
   DIR* listing = fdopendir(directory);
   if (listing == nullptr) {
     close(directory);
@@ -44,11 +39,10 @@ void measure_directory(int directory, const char* path, int depth, Measure* meas
     int length = snprintf(child, sizeof(child), "%s/%s", path, name);
     if (length < 0 || length >= (int)sizeof(child)) continue;
     if (S_ISREG(status.st_mode)) {
-      if (measure->leftOut == nullptr || strcmp(child, measure->leftOut) != 0)
-        measure->bytes += (uint64_t)status.st_blocks * 512;
+      *bytes += (uint64_t)status.st_blocks * 512;
     } else if (S_ISDIR(status.st_mode) && depth < kDeepest) {
       int below = openat(directory, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (below >= 0) measure_directory(below, child, depth + 1, measure);
+      if (below >= 0) measure_directory(below, child, depth + 1, bytes);
     }
   }
   closedir(listing);
@@ -73,11 +67,11 @@ void remove_private_dir(PrivateDir* dir) {
   dir->path[0] = '\0';
 }
 
-uint64_t bytes_below(const char* path, const char* except) {
-  Measure measure{except != nullptr && except[0] != '\0' ? except : nullptr};
+uint64_t bytes_below(const char* path) {
+  uint64_t bytes = 0;
   int directory = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (directory >= 0) measure_directory(directory, path, 0, &measure);
-  return measure.bytes;
+  if (directory >= 0) measure_directory(directory, path, 0, &bytes);
+  return bytes;
 }
 
 }  // namespace gsdll

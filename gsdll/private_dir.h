@@ -18,9 +18,8 @@ bool make_private_dir(PrivateDir* dir);
 // Removes the directory and all it holds, without following links; nothing when none was made.
 void remove_private_dir(PrivateDir* dir);
 
-// The bytes the files below `path` take on disk, without following links, leaving out the
-// file `except` (null for none).
-uint64_t bytes_below(const char* path, const char* except);
+// The bytes the files below `path` take on disk, without following links.
+uint64_t bytes_below(const char* path);
 
 }  // namespace gsdll
 

@@ -45,6 +45,8 @@ struct BeginCommand {
   float resolution;   // dots per inch; one point is one pixel at 72
   double pageWidth;   // the page, in points, where the add-on sets it; 0: the document's
   double pageHeight;
+  int32_t fitWidth;   // each page is fitted into this many pixels, where not 0; the
+  int32_t fitHeight;  // resolution is then chosen for each page the document sets
 };
 // The document goes through memory the adapter shares with the interpreter, in two slots of
 // kMaxData bytes: the adapter fills one while the interpreter reads the other, and a slot is
@@ -54,7 +56,9 @@ struct ContinueCommand {
   uint32_t slot;
   uint32_t length;
 };
-struct RunPdfCommand {};  // data: the path of the spooled PDF
+// Carries the PDF: a read-only descriptor of the host's file, or of the sealed memfd the
+// adapter spooled a document that is no file into.
+struct RunPdfCommand {};
 struct EndCommand {};
 struct ExitCommand {
   // After a clean end, or when nothing began: let out pending output and end the process
@@ -98,7 +102,7 @@ struct PageRefusedReport {
 };
 
 // What may ride with a message besides its struct and data.
-enum class Carries { kNothing, kMemory, kChannel };
+enum class Carries { kNothing, kMemory, kChannel, kDocument };
 
 // The protocol: number, struct, the reply it is answered by, and what it may carry.
 #define GSDLL_MESSAGES(X)                                        \
@@ -107,7 +111,7 @@ enum class Carries { kNothing, kMemory, kChannel };
   X(3, HandedOutNotice, DoneReport, kNothing)                    \
   X(10, BeginCommand, DoneReport, kNothing)                      \
   X(11, ContinueCommand, DoneReport, kMemory)                    \
-  X(12, RunPdfCommand, DoneReport, kNothing)                     \
+  X(12, RunPdfCommand, DoneReport, kDocument)                    \
   X(13, EndCommand, DoneReport, kNothing)                        \
   X(14, ExitCommand, DoneReport, kNothing)                       \
   X(20, DoneReport, NoReply, kNothing)                           \

@@ -4,6 +4,7 @@
 
 #include <ghostscript/ierrors.h>
 
+#include "gsdll/document_file.h"
 #include "gsdll/faults.h"
 #include "gsdll/limits.h"
 #include "gsdll/private_dir.h"
@@ -24,10 +25,10 @@ Session::Session()
 
 Session::~Session() { Release(); }
 
-// What the document's temporary files take; its own spooled PDF does not count.
+// What the document's temporary files take.
 uint64_t Session::TemporaryBytes() const {
   if (fRun.worker.WorkDir()[0] == '\0') return 0;
-  return bytes_below(fRun.worker.WorkDir(), fRun.router.SpoolPath());
+  return bytes_below(fRun.worker.WorkDir());
 }
 
 // Whether the document passed the limit by the end of a command: it wrote more than it may,
@@ -48,9 +49,7 @@ int Session::Await() {
   fDevice.Unlock();
   switch (answer) {
     case Answer::kDone:
-      // A refused page fails the document, even where the interpreter went on with the page
-      // it had; an error that follows a write the file-size limit stopped is that limit's.
-      if (fRun.pageRefused) return GSDLL_PICTURE_LIMIT;
+      // An error that follows a write the file-size limit stopped is that limit's.
       if (PassedTemporaryLimit(code)) return GSDLL_TEMPORARY_LIMIT;
       return code;
     case Answer::kLastPage: {
@@ -60,6 +59,7 @@ int Session::Await() {
       // the picture; a copy is its template's to collect.
       fRun.worker.End(EndHow::kLastPage);
       fRun.phase = Phase::kFinished;
+      // The page taken was drawn on the device's earlier page, not on the one refused.
       if (fRun.pageRefused) return GSDLL_PICTURE_LIMIT;
       return overLimit ? GSDLL_TEMPORARY_LIMIT : 0;
     }
@@ -77,10 +77,15 @@ int Session::Await() {
 }
 
 template <typename Command>
-int Session::Exchange(const Command& command, const void* data, uint32_t length) {
+int Session::Exchange(const Command& command, int descriptor) {
   static_assert(std::is_same_v<ReplyOf<Command>, DoneReport>, "an interpreter's command");
   if (!fRun.worker.Running()) return GSDLL_FATAL;
-  if (!send_message(fRun.worker.Channel(), command, data, length)) {
+  bool sent;
+  if constexpr (MessageTraits<Command>::kCarries != Carries::kNothing)
+    sent = send_message_with(fRun.worker.Channel(), command, descriptor);
+  else
+    sent = send_message(fRun.worker.Channel(), command);
+  if (!sent) {
     fRun.worker.End(EndHow::kKill);
     return GSDLL_FATAL;
   }
@@ -143,9 +148,18 @@ int Session::Flush() {
   return CollectBatch();
 }
 
-int Session::RunPdf(const char* path) {
+int Session::RunPdf(int document) {
   if (int code = Flush(); code != 0 || fRun.phase == Phase::kFinished) return code;
-  return Outcome(Exchange(RunPdfCommand{}, path, (uint32_t)strlen(path)));
+  return Outcome(Exchange(RunPdfCommand{}, document));
+}
+
+int Session::RunFile(int fd) {
+  if (fRun.phase == Phase::kFailed) return fRun.failure;
+  if (fRun.phase != Phase::kFeeding) return GSDLL_OUT_OF_ORDER;
+  os::UniqueFd document = read_only_pdf(fd);
+  if (!document.Valid() || !fRun.router.TakeFile()) return GSDLL_OUT_OF_ORDER;
+  int code = RunPdf(document.Get());
+  return code == 0 ? 0 : Fail(code);
 }
 
 // The add-on keeps what was drawn when it is told to show the device.
@@ -223,10 +237,11 @@ int Session::Begin() {
   if (fRun.phase != Phase::kStarted) return GSDLL_OUT_OF_ORDER;
   fRun.phase = Phase::kFeeding;
   fRun.deadlineMs = os::monotonic_ms() + fRun.limitMs;
-  fRun.router.Start(fRun.worker.WorkDir());
+  fRun.router.Start();
   const PageRequest& request = fRun.request;
   int code = Exchange(BeginCommand{request.firstPage, request.lastPage, request.resolution,
-                                   request.pageWidth, request.pageHeight});
+                                   request.pageWidth, request.pageHeight, request.fitWidth,
+                                   request.fitHeight});
   return code == 0 ? 0 : Fail(code);
 }
 

@@ -43,6 +43,8 @@ class Session : private DocumentSink {
   int Init(GSDLL_CALLBACK callback, int argc, char* argv[]);
   int Begin();
   int Continue(const char* bytes, int length);
+  // The document is the PDF in the file open at `fd`, whole; in place of its bytes.
+  int RunFile(int fd);
   int End();
   int Exit();
 
@@ -69,7 +71,9 @@ class Session : private DocumentSink {
     bool answerDue = false;
     bool feedMemorySent = false;  // the interpreter has the feed memory
     bool deviceOpen = false;      // the worker said its device is open
-    bool pageRefused = false;     // the worker refused a page too large
+    // The worker refused the page the document asked for as too large, and the device kept
+    // its earlier one: until a later page is taken, a page drawn is not the document's.
+    bool pageRefused = false;
   };
 
   // How waiting for a command's answer ended.
@@ -78,12 +82,14 @@ class Session : private DocumentSink {
 
   // DocumentSink: where the router sends the document.
   int Feed(const char* bytes, size_t length) override;
-  int RunPdf(const char* path) override;
+  int RunPdf(int document) override;
 
   int StartInterpreter(char* const arguments[]);
   int StartAndAwaitInterpreter(char* const arguments[]);
+  // Sends the command, with the descriptor where its kind carries one, and waits for its
+  // answer.
   template <typename Command>
-  int Exchange(const Command& command, const void* data = nullptr, uint32_t length = 0);
+  int Exchange(const Command& command, int descriptor = -1);
   int Await();
   Answer AwaitAnswer(int* code);
   Handled HandleEvent();

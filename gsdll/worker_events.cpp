@@ -43,10 +43,10 @@ void Session::PassDevice(const DeviceReport& report) {
 void Session::PassSize(const SizeReport& size) {
   os::SharedMemory memory = os::SharedMemory::Received(std::move(fMessage->descriptor));
   // A size the device cannot be read at is not told: the add-on would take it for the page.
-  if (fDevice.Map(memory, size))
-    fRun.callback(GSDLL_SIZE, fDevice.Handle(),
-                  (unsigned long)(uint32_t)size.width |
-                      ((unsigned long)(uint32_t)size.height << 16));
+  if (!fDevice.Map(memory, size)) return;
+  fRun.pageRefused = false;
+  fRun.callback(GSDLL_SIZE, fDevice.Handle(),
+                (unsigned long)(uint32_t)size.width | ((unsigned long)(uint32_t)size.height << 16));
 }
 
 // A page the callback takes as the last it wants is not answered: the rest is not run.

@@ -24,7 +24,8 @@ struct RenderRun {
   bool pageDue = false;         // the page asked for is finished, and is to be taken
   char* Device = nullptr;       // the device handle last reported
   int32 pagesSeen = 0;          // pages the interpreter finished so far
-  int32 refusedWidth = 0;       // a page the library refused as too large, if any
+  int32 refusedWidth = 0;       // the page the library refused as too large, while it stands
+                                // (no later size was told)
   int32 refusedHeight = 0;
   bool feeding = false;         // the document is being fed: its pages count
   bool shown = false;           // the library showed the device since the document began

@@ -13,6 +13,10 @@ constexpr char kLastPageFormat[] = "-dLastPage=%ld";
 constexpr char kResolutionFormat[] = "-r%.9g";
 constexpr char kWidthFormat[] = "-dDEVICEWIDTHPOINTS=%.9g";
 constexpr char kHeightFormat[] = "-dDEVICEHEIGHTPOINTS=%.9g";
+constexpr char kPaperFormat[] = "-sPAPERSIZE=%s";
+constexpr char kFitPage[] = "-dFitPage";
+constexpr char kFitSizeFormat[] = "-g%ldx%ld";
+constexpr char kDefaultPaper[] = "letter";
 
 }  // namespace
 
@@ -44,18 +48,26 @@ void build_library_arguments(LibraryArguments* arguments, const char* device, in
   argv[n++] = arguments->safer;
   argv[n++] = arguments->quiet;
   int extra = 0;
-  auto add = [&](const char* format, auto value) {
-    snprintf(arguments->request[extra], sizeof(arguments->request[extra]), format, value);
+  auto add = [&](const char* format, auto... values) {
+    snprintf(arguments->request[extra], sizeof(arguments->request[extra]), format, values...);
     argv[n++] = arguments->request[extra++];
   };
   if (request.page != 1) {
     add(kFirstPageFormat, (long)request.page);
     add(kLastPageFormat, (long)request.page);
   }
-  if (request.resolution != kDefaultResolution) add(kResolutionFormat, (double)request.resolution);
+  bool fitted = request.fitWidth > 0 && request.fitHeight > 0;
+  if (!fitted && request.resolution != kDefaultResolution)
+    add(kResolutionFormat, (double)request.resolution);
   if (request.box != nullptr) {
     add(kWidthFormat, request.box->urx - request.box->llx);
     add(kHeightFormat, request.box->ury - request.box->lly);
+  }
+  if (request.paper[0] != '\0' && strcmp(request.paper, kDefaultPaper) != 0)
+    add(kPaperFormat, request.paper);
+  if (fitted) {
+    add("%s", kFitPage);
+    add(kFitSizeFormat, (long)request.fitWidth, (long)request.fitHeight);
   }
   argv[n] = nullptr;
   arguments->argc = n;

@@ -8,16 +8,19 @@
 
 // What a conversion asks of its instance beyond the device, in the words of the gs command
 // line; an argument is given only where it differs from the interpreter's own default
-// (page 1, 72 dots per inch, the document's page).
+// (page 1, 72 dots per inch, the document's page, Letter for a document that sets none).
 struct InstanceRequest {
   int32 page = 1;
   float resolution = 72;
   const BoundingBox* box = nullptr;  // the page is the box, where one is given
+  const char* paper = "";            // the paper of a document that sets none; "": Letter
+  int32 fitWidth = 0;                // the rectangle each page is fitted into; 0: none, the
+  int32 fitHeight = 0;               // resolution stands
 };
 
 enum {
   kLibraryArgumentCount = 7,  // without a request
-  kMostRequestArguments = 5,
+  kMostRequestArguments = 8,
 };
 
 // The vector that starts an instance through the library; it takes char*, so the vector
@@ -34,7 +37,7 @@ struct LibraryArguments {
 
 // "gs", the device, the resolution in both directions, "-dNOPAUSE", "-dSAFER", "-q", then
 // what the request asks (-dFirstPage=N -dLastPage=N, -rRES, -dDEVICEWIDTHPOINTS=W
-// -dDEVICEHEIGHTPOINTS=H), NULL.
+// -dDEVICEHEIGHTPOINTS=H, -sPAPERSIZE=NAME, -dFitPage -gWxH), NULL.
 void build_library_arguments(LibraryArguments* arguments, const char* device, int resolution,
                              const InstanceRequest& request = InstanceRequest());
 

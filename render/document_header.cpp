@@ -11,6 +11,9 @@ namespace {
 constexpr char kBoundingBox[] = "%%boundingbox";
 constexpr size_t kBoundingBoxLength = sizeof(kBoundingBox) - 1;  // 13
 constexpr size_t kBoxNumbersStart = kBoundingBoxLength + 1;     // behind the ":"
+constexpr char kHiResBoundingBox[] = "%%hiresboundingbox";
+constexpr size_t kHiResBoundingBoxLength = sizeof(kHiResBoundingBox) - 1;
+constexpr size_t kHiResNumbersStart = kHiResBoundingBoxLength + 1;  // behind the ":"
 constexpr char kPages[] = "%%pages:";
 constexpr size_t kPagesLength = sizeof(kPages) - 1;
 
@@ -58,6 +61,10 @@ DocumentHeader scan_document_header(ConversionState* state) {
         state->g_by = (float)box.lly;
         state->g_ty = (float)box.ury;
       }
+    } else if (!header.hasHiResBox &&
+               starts_with(line, length, kHiResBoundingBox, kHiResBoundingBoxLength)) {
+      header.hasHiResBox = read_box(length > kHiResNumbersStart ? line + kHiResNumbersStart : "",
+                                    &header.hiResBox);
     } else if (!pagesSeen && starts_with(line, length, kPages, kPagesLength)) {
       pagesSeen = true;
       header.pages = read_pages(line + kPagesLength);

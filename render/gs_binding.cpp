@@ -18,6 +18,7 @@ PFN_gsdll_revision gsdll_revision_entry = nullptr;
 PFN_gsdll_init gsdll_init_entry = nullptr;
 PFN_gsdll_execute_begin gsdll_execute_begin_entry = nullptr;
 PFN_gsdll_execute_cont gsdll_execute_cont_entry = nullptr;
+PFN_gsdll_execute_file gsdll_execute_file_entry = nullptr;
 PFN_gsdll_execute_end gsdll_execute_end_entry = nullptr;
 PFN_gsdll_exit gsdll_exit_entry = nullptr;
 PFN_gsdll_lock_device gsdll_lock_device_entry = nullptr;
@@ -35,6 +36,7 @@ const EntryPoint kEntryPoints[] = {
     {"gsdll_init", (void**)&gsdll_init_entry},
     {"gsdll_execute_begin", (void**)&gsdll_execute_begin_entry},
     {"gsdll_execute_cont", (void**)&gsdll_execute_cont_entry},
+    {"gsdll_execute_file", (void**)&gsdll_execute_file_entry},
     {"gsdll_execute_end", (void**)&gsdll_execute_end_entry},
     {"gsdll_exit", (void**)&gsdll_exit_entry},
     {"gsdll_lock_device", (void**)&gsdll_lock_device_entry},
@@ -108,6 +110,12 @@ int s_gsdll_execute_begin(void) {
 int s_gsdll_execute_cont(const char* str, int len) {
   if (gsdll_execute_cont_entry == nullptr) return -1;
   return gsdll_execute_cont_entry(str, len);
+}
+
+// A library of the old interface has none: the document is fed then.
+int s_gsdll_execute_file(int fd) {
+  if (gsdll_execute_file_entry == nullptr) return GSDLL_OUT_OF_ORDER;
+  return gsdll_execute_file_entry(fd);
 }
 
 int s_gsdll_execute_end(void) {

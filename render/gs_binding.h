@@ -15,13 +15,15 @@ extern std::atomic<image_id> libgs_image;
 // 0 once the library is loaded, by this call or an earlier one; -1 when it is not available.
 int init_lib();
 
-// Each wrapper calls its entry point; one that the library lacks answers -1 instead.
+// Each wrapper calls its entry point; one that the library lacks answers -1 instead
+// (s_gsdll_execute_file, beyond the old interface, GSDLL_OUT_OF_ORDER).
 extern "C" {
 int s_gsdll_revision(const char** product, const char** copyright, long* revision,
                      long* revisiondate);
 int s_gsdll_init(GSDLL_CALLBACK callback, void* hwnd, int argc, char* argv[]);
 int s_gsdll_execute_begin(void);
 int s_gsdll_execute_cont(const char* str, int len);
+int s_gsdll_execute_file(int fd);
 int s_gsdll_execute_end(void);
 int s_gsdll_exit(void);
 int s_gsdll_lock_device(char* device, int flag);

@@ -91,9 +91,11 @@ int gsdll_callback(int message, char* str, unsigned long count) {
     case GSDLL_PAGE:
       return page_finished(state);
     case GSDLL_SIZE:
+      // A page taken: one refused before it no longer stands.
       if (state != nullptr) {
         state->run.g_w = (int32)(count & 0xFFFF);
         state->run.g_h = (int32)((count >> 16) & 0xFFFF);
+        state->run.refusedWidth = state->run.refusedHeight = 0;
       }
       return 0;
     case GSDLL_POLL:

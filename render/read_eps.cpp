@@ -17,6 +17,8 @@
 #include "render/picture_limit.h"
 #include "render/picture_stream.h"
 #include "render/render_request.h"
+#include "render/source_file.h"
+#include "render/system_paper.h"
 #include "settings/settings_store.h"
 
 namespace {
@@ -57,8 +59,9 @@ class ServedConversion {
 };
 
 struct Geometry {
-  const BoundingBox* box;  // null: the document's own page
-  float resolution;
+  const BoundingBox* box = nullptr;       // null: the document's own page
+  float resolution = kDefaultResolution;  // where the picture is not fitted
+  const RenderRequest* fit = nullptr;     // the rectangle each page is fitted into, if any
 };
 
 DocumentKind kind_of(BPositionIO* source) {
@@ -69,15 +72,18 @@ DocumentKind kind_of(BPositionIO* source) {
   return pdf ? DocumentKind::kPdf : DocumentKind::kPostScript;
 }
 
+// The interpreter's numbers are single floats: a box beyond them is none it can draw.
+bool finite_box(const BoundingBox& box) {
+  return std::isfinite((float)box.llx) && std::isfinite((float)box.lly) &&
+         std::isfinite((float)box.urx) && std::isfinite((float)box.ury);
+}
+
 // The box's picture at a resolution: its size in points scaled, rounded to whole pixels as
 // the interpreter sizes its page. A message and a negative status when it makes none.
 status_t check_box(const ConversionState& state, const BoundingBox& box, float resolution) {
   double scale = resolution / 72.0;
   double width = (box.urx - box.llx) * scale, height = (box.ury - box.lly) * scale;
-  // The interpreter's numbers are single floats: a box beyond them is none it can draw.
-  if (!std::isfinite((float)box.llx) || !std::isfinite((float)box.lly) ||
-      !std::isfinite((float)box.urx) || !std::isfinite((float)box.ury) ||
-      !std::isfinite(width) || !std::isfinite(height)) {
+  if (!finite_box(box) || !std::isfinite(width) || !std::isfinite(height)) {
     tell(state, "Bounding box is not made of finite numbers");
     return B_ERROR;
   }
@@ -204,6 +210,18 @@ int32 pages_made(const ConversionState& state) {
   return state.run.pagesSeen == 0 && (state.run.g_drawn || state.run.shown) ? 1 : state.run.pagesSeen;
 }
 
+// A PDF that is a file goes to the interpreter as that file, not copied; any other document
+// is fed, and so is a PDF file where the library does not take files.
+status_t hand_document(ConversionState* state, DocumentReadAhead* ahead, int file) {
+  if (file >= 0) {
+    int code = s_gsdll_execute_file(file);
+    take_due_page(state);
+    if (code != GSDLL_OUT_OF_ORDER) return feed_result(code, state);
+    ahead->Start(state->g_in);
+  }
+  return feed_document(state, ahead);
+}
+
 // Why no page came, once the document ended without an error.
 status_t missing_page(ConversionState* state) {
   int32 pages = state->kind == DocumentKind::kPdf ? state->documentPages : pages_made(*state);
@@ -212,10 +230,13 @@ status_t missing_page(ConversionState* state) {
     tell(*state, "The document yields no page%s%s", reason[0] != '\0' ? ": " : "", reason);
     return kUnreadableDocument;
   }
-  tell(*state, "There is no page %ld: the document has %ld page%s", (long)state->page,
-       (long)pages, pages == 1 ? "" : "s");
+  tell(*state, kNoSuchPageFormat, (long)state->page, "document", (long)pages,
+       pages == 1 ? "" : "s");
   return kNoSuchPage;
 }
+
+// A side of the rectangle as the interpreter is asked to fit into: no picture is longer.
+int32 fit_side(double pixels) { return (int32)std::min(pixels, gsdll::kLongestSide); }
 
 // One run of the interpreter over the document, in an instance of its own that is left
 // running: the page asked for is then in its device.
@@ -229,12 +250,20 @@ status_t render_page(ConversionState* state, const Geometry& geometry,
     text_only = g_settings.text_only;
   }
   LibraryArguments arguments;
-  InstanceRequest request{state->page, geometry.resolution, geometry.box};
+  char paper[kPaperNameSize];
+  system_paper_name(paper);
+  InstanceRequest request{state->page, geometry.resolution, geometry.box, paper};
+  if (geometry.fit != nullptr) {
+    request.fitWidth = fit_side(geometry.fit->fitWidth);
+    request.fitHeight = fit_side(geometry.fit->fitHeight);
+  }
   build_library_arguments(&arguments, device_argument(resample, text_only), kRenderResolution,
                           request);
   state->run = RenderRun();
+  // A document that is fed is read while the interpreter starts; a PDF file is not read here.
+  int file = state->kind == DocumentKind::kPdf ? source_file_descriptor(state->g_in) : -1;
   DocumentReadAhead ahead;
-  ahead.Start(state->g_in);
+  if (file < 0) ahead.Start(state->g_in);
   int result = s_gsdll_init(gsdll_callback, nullptr, arguments.argc, arguments.argv);
   // A limit too tight for the interpreter even to start is named as at any other moment.
   if (result == GSDLL_TIMED_OUT || result == GSDLL_OUT_OF_MEMORY) return feed_result(result, state);
@@ -253,7 +282,7 @@ status_t render_page(ConversionState* state, const Geometry& geometry,
   if (status == B_OK) status = feed_result(s_gsdll_execute_cont(line, (int)strlen(line)), state);
   if (status != B_OK) return status;
   state->run.feeding = true;
-  status = feed_document(state, &ahead);
+  status = hand_document(state, &ahead, file);
   // The end shows the device, which is the page of a document that shows none.
   if (status == B_OK) {
     int code = s_gsdll_execute_end();
@@ -285,13 +314,40 @@ int32 known_page_count(const ConversionState& state, const DocumentHeader& heade
   return state.run.ranToEnd ? pages_made(state) : -1;
 }
 
-// The resolution that fits the document's own page into the request's rectangle: its size at
-// one pixel a point, from a first rendering.
-status_t fit_page(ConversionState* state, const RenderRequest& request, Geometry* geometry,
-                  RunningInstance* instance) {
-  Geometry measure = {nullptr, kDefaultResolution};
-  if (status_t status = render_page(state, measure, instance); status != B_OK) return status;
-  return fitted_resolution(request, state->run.g_w, state->run.g_h, &geometry->resolution);
+// The box the picture is cropped to, at the resolution it is drawn at: the whole-point box,
+// byte for byte as ever, at 72 dots per inch; at any other, the %%HiResBoundingBox where the
+// document gives a usable one too, as gs -dEPSCrop takes it.
+const BoundingBox* crop_box(const DocumentHeader& header, float resolution) {
+  const BoundingBox& fine = header.hiResBox;
+  bool usable = header.hasHiResBox && finite_box(fine) && fine.urx > fine.llx && fine.ury > fine.lly;
+  return resolution != kDefaultResolution && usable ? &fine : &header.box;
+}
+
+// The resolution at which the box fits the rectangle, or the one asked for.
+status_t box_resolution(const RenderRequest& request, const BoundingBox& box, float* resolution) {
+  *resolution = request.resolution;
+  if (!request.fit) return B_OK;
+  return fitted_resolution(request, box.urx - box.llx, box.ury - box.lly, resolution);
+}
+
+// The frame of the picture. A document with a bounding box is cropped to it, and the box is
+// checked at once at the resolution it is drawn at (fitted into the rectangle, where one is
+// given); a page the document sets instead, and the page of one without a box, are checked by
+// the device as they come, and fitted by the interpreter as they come.
+status_t frame_geometry(const ConversionState& state, const RenderRequest& request,
+                        const DocumentHeader& header, Geometry* geometry) {
+  *geometry = Geometry();
+  geometry->resolution = request.resolution;
+  if (request.fit) geometry->fit = &request;
+  if (!header.hasBox) return B_OK;
+  float resolution;
+  if (status_t status = box_resolution(request, header.box, &resolution); status != B_OK)
+    return status;
+  geometry->box = crop_box(header, resolution);
+  if (geometry->box != &header.box)
+    if (status_t status = box_resolution(request, *geometry->box, &resolution); status != B_OK)
+      return status;
+  return check_box(state, *geometry->box, resolution);
 }
 
 status_t render(ConversionState* state, BMessage* extension) {
@@ -304,24 +360,13 @@ status_t render(ConversionState* state, BMessage* extension) {
     state->g_in->Seek(0, SEEK_SET);
     header = scan_document_header(state);
   }
-  Geometry geometry = {header.hasBox ? &header.box : nullptr, request.resolution};
+  Geometry geometry;
+  if (status_t status = frame_geometry(*state, request, header, &geometry); status != B_OK)
+    return status;
   RunningInstance instance;
-  if (header.hasBox) {
-    if (request.fit) {
-      status_t status = fitted_resolution(request, header.box.urx - header.box.llx,
-                                          header.box.ury - header.box.lly, &geometry.resolution);
-      if (status != B_OK) return status;
-    }
-    if (status_t status = check_box(*state, header.box, geometry.resolution); status != B_OK)
-      return status;
-  } else if (request.fit) {
-    if (status_t status = fit_page(state, request, &geometry, &instance); status != B_OK) {
-      tell_page_count(extension, known_page_count(*state, header));
-      return status;
-    }
-  }
-  bool measured = !header.hasBox && request.fit && geometry.resolution == kDefaultResolution;
-  status_t status = measured ? B_OK : render_page(state, geometry, &instance);
+  status_t status = render_page(state, geometry, &instance);
+  if (status == B_OK && request.fit)
+    status = check_fitted_picture(request, state->run.g_w, state->run.g_h);
   // Also when the page is not there: the host learns how many there are.
   tell_page_count(extension, known_page_count(*state, header));
   if (status != B_OK) return status;
@@ -346,7 +391,7 @@ int32 count_document_pages(BPositionIO* source) {
   state.page = INT32_MAX;
   ServedConversion served(&state);
   RunningInstance instance;
-  render_page(&state, {nullptr, kDefaultResolution}, &instance);
+  render_page(&state, Geometry(), &instance);
   return known_page_count(state, header);
 }
 

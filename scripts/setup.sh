@@ -8,6 +8,7 @@ packages=(
   libgs-dev ghostscript libseccomp-dev
   libx11-dev libxtst-dev libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core libpng-dev
   xvfb x11-utils xdotool
+  libpaper-dev enscript
   netpbm poppler-utils time valgrind strace clang-14 libclang-rt-14-dev
   zlib1g-dev epstool imagemagick
 )

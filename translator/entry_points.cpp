@@ -75,6 +75,7 @@ status_t Translate(BPositionIO* inSource, const translator_info*, BMessage* ioEx
     }
     return ReadEPS(inSource, outDestination, ioExtension);
   }
+  if (status_t status = check_picture_page(ioExtension); status != B_OK) return status;
   if (outType == EPS_FORMAT) return WriteEPS(inSource, outDestination, ioExtension);
   return pass_through_copy(first, inSource, outDestination);
 }

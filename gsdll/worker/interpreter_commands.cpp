@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <ghostscript/gdevdsp.h>
 #include <ghostscript/iapi.h>
@@ -15,6 +16,7 @@
 
 #include "gsdll/worker/allocation_watch.h"
 #include "gsdll/worker/display_callbacks.h"
+#include "gsdll/worker/page_setup.h"
 #include "gsdll/worker/worker_channel.h"
 #include "os/shared_memory.h"
 
@@ -25,18 +27,15 @@ namespace {
 constexpr char kDisplayDevice[] = "display";
 // Lets out what the interpreter holds back in its output streams until it ends.
 constexpr char kFlushOutput[] = "flush (%stderr) (w) file flushfile";
-// One point is one pixel at this resolution, which the device has from its start.
-constexpr float kStartResolution = 72;
-// What the request sets, before the document: the page the add-on gives, at the resolution.
-constexpr char kPageFormat[] = " << /PageSize [%.9g %.9g] /HWResolution [%.9g %.9g] >> setpagedevice\n";
-constexpr char kResolutionFormat[] = " << /HWResolution [%.9g %.9g] >> setpagedevice\n";
 // A PDF is run in two steps: opened and counted, then the pages asked for are drawn, named
 // by the interpreter's own /FirstPage and /LastPage. The count is the last line the first
 // step prints. The path goes as a hexadecimal string, so no character of it can end the
-// string early.
+// string early. The document comes as a descriptor, read through its /proc/self/fd path,
+// which the sandbox lets the interpreter read for this run alone, and no other path.
 constexpr char kOpenPdfStart[] = "/FirstPage %d def /LastPage %d def <";
 constexpr char kOpenPdfEnd[] = "> (r) file runpdfbegin pdfpagecount = flush\n";
 constexpr char kDrawPdf[] = "runpdfpagerange dopdfpages runpdfend\n";
+constexpr char kDocumentPathFormat[] = "/proc/self/fd/%d";
 // What the first step may say before its count.
 constexpr size_t kMostCaptured = 64 * 1024;
 
@@ -47,7 +46,7 @@ struct Interpreter {
   os::Mapping feed;
   // Output goes to the adapter, unless it is being captured.
   std::string* capture = nullptr;
-  gsdll::BeginCommand request{1, 1, kStartResolution, 0, 0};
+  gsdll::BeginCommand request{1, 1, kStartResolution, 0, 0, 0, 0};
 };
 
 Interpreter s_interpreter;
@@ -115,16 +114,9 @@ int begin(const gsdll::BeginCommand& command) {
   s_interpreter.request = command;
   int exitCode = 0;
   int code = gsapi_run_string_begin(s_interpreter.instance, 0, &exitCode);
-  char line[sizeof(kPageFormat) + 128];
-  double resolution = command.resolution;
-  if (command.pageWidth > 0)
-    snprintf(line, sizeof(line), kPageFormat, command.pageWidth, command.pageHeight, resolution,
-             resolution);
-  else if (command.resolution != kStartResolution)
-    snprintf(line, sizeof(line), kResolutionFormat, resolution, resolution);
-  else
-    return code;
-  return code != 0 ? code : run_piece(line, strlen(line));
+  std::string setup = page_setup(command);
+  if (code != 0 || setup.empty()) return code;
+  return run_piece(setup.data(), setup.size());
 }
 
 // The memory comes with the first command that names it; one of another length is refused,
@@ -162,14 +154,36 @@ int take_count(const std::string& captured) {
   return (int)pages;
 }
 
-int run_pdf(const gsdll::Message& command) {
+// The document may be read through its path while it runs, and not after.
+class ReadablePath {
+ public:
+  explicit ReadablePath(const char* path) : fPath(path) {
+    fAdded = gsapi_add_control_path(s_interpreter.instance, GS_PERMIT_FILE_READING, path) == 0;
+  }
+  ~ReadablePath() {
+    if (fAdded) gsapi_remove_control_path(s_interpreter.instance, GS_PERMIT_FILE_READING, fPath);
+  }
+  ReadablePath(const ReadablePath&) = delete;
+  ReadablePath& operator=(const ReadablePath&) = delete;
+
+ private:
+  const char* fPath;
+  bool fAdded;
+};
+
+int run_pdf(gsdll::Message& command) {
+  os::UniqueFd document = std::move(command.descriptor);
+  if (!document.Valid()) end_worker(1);
+  char path[32];
+  snprintf(path, sizeof(path), kDocumentPathFormat, document.Get());
+  ReadablePath readable(path);
   char range[sizeof(kOpenPdfStart) + 32];
   snprintf(range, sizeof(range), kOpenPdfStart, (int)s_interpreter.request.firstPage,
            (int)s_interpreter.request.lastPage);
   std::string open = range;
   char digits[3];
-  for (uint32_t i = 0; i < command.DataLength(); i++) {
-    snprintf(digits, sizeof(digits), "%02x", (unsigned char)command.data[i]);
+  for (const char* at = path; *at != '\0'; at++) {
+    snprintf(digits, sizeof(digits), "%02x", (unsigned char)*at);
     open += digits;
   }
   open += kOpenPdfEnd;

@@ -152,6 +152,16 @@ int gsdll_init(GSDLL_CALLBACK callback, void*, int argc, char* argv[]) {
   std::string size = setting(s_fake.size, "FAKE_GSDLL_SIZE", "612x792");
   s_fake.width = s_fake.height = 0;
   if (size != "none") sscanf(size.c_str(), "%dx%d", &s_fake.width, &s_fake.height);
+  // A page fitted into a rectangle, as the adapter fits it, unless a test gave its size.
+  bool sizeGiven = s_fake.size.set || getenv("FAKE_GSDLL_SIZE") != nullptr;
+  int fitWidth = 0, fitHeight = 0;
+  for (int i = 0; i < argc; i++)
+    if (argv[i] != nullptr && sscanf(argv[i], "-g%dx%d", &fitWidth, &fitHeight) == 2) break;
+  if (!sizeGiven && fitWidth > 0 && fitHeight > 0 && s_fake.width > 0) {
+    double scale = std::min((double)fitWidth / s_fake.width, (double)fitHeight / s_fake.height);
+    s_fake.width = std::max(1, (int)(s_fake.width * scale));
+    s_fake.height = std::max(1, (int)(s_fake.height * scale));
+  }
   s_fake.running = true;
   callback(GSDLL_DEVICE, device_handle(), 1);
   if (size != "none") report_size();

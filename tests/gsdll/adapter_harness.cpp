@@ -31,6 +31,7 @@ Adapter load_adapter() {
       {"gsdll_init", (void**)&loaded.init},
       {"gsdll_execute_begin", (void**)&loaded.begin},
       {"gsdll_execute_cont", (void**)&loaded.cont},
+      {"gsdll_execute_file", (void**)&loaded.file},
       {"gsdll_execute_end", (void**)&loaded.end},
       {"gsdll_exit", (void**)&loaded.exit},
       {"gsdll_lock_device", (void**)&loaded.lock},
@@ -179,6 +180,16 @@ Conversion convert(const std::string& firstLine, const std::string& document, si
     result.pieces.push_back(adapter().cont(document.data() + offset, (int)length));
   }
   result.end = adapter().end();
+  return result;
+}
+
+FileConversion convert_file(const std::string& firstLine, int fd) {
+  FileConversion result;
+  result.begin = adapter().begin();
+  adapter().cont(firstLine.data(), (int)firstLine.size());
+  s_recording.armed = true;
+  result.file = adapter().file(fd);
+  if (result.file != GSDLL_OUT_OF_ORDER) result.end = adapter().end();
   return result;
 }
 

@@ -1,5 +1,5 @@
 // Drives the Ghostscript adapter (build/lib/libgs.so) as the add-on does: loaded with dlopen,
-// its eight entry points looked up by name, and a callback that records what it is told and
+// its nine entry points looked up by name, and a callback that records what it is told and
 // copies the device once, at the first page or sync after a document began.
 #ifndef ORVENT_TESTS_GSDLL_ADAPTER_HARNESS_H
 #define ORVENT_TESTS_GSDLL_ADAPTER_HARNESS_H
@@ -23,6 +23,7 @@ struct Adapter {
   PFN_gsdll_init init = nullptr;
   PFN_gsdll_execute_begin begin = nullptr;
   PFN_gsdll_execute_cont cont = nullptr;
+  PFN_gsdll_execute_file file = nullptr;
   PFN_gsdll_execute_end end = nullptr;
   PFN_gsdll_exit exit = nullptr;
   PFN_gsdll_lock_device lock = nullptr;
@@ -88,6 +89,15 @@ struct Conversion {
 // is armed after the first line, as the system clears its drawn flag there.
 Conversion convert(const std::string& firstLine, const std::string& document,
                    size_t piece = 32767);
+
+// Begin, the first line, then the document as the file open at `fd`; end unless the file
+// was refused. `file` is execute_file's answer.
+struct FileConversion {
+  int begin = 0;
+  int file = 0;
+  int end = 0;
+};
+FileConversion convert_file(const std::string& firstLine, int fd);
 
 // An RGB picture, for comparisons with Ghostscript's own command line.
 struct Image {

@@ -1,6 +1,7 @@
 // Documents that try to reach what they must not: files outside, the temporary directory,
 // pipes. Each attempt is refused, no file appears or goes, and the instance's own temporary
 // directory is gone after exit.
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -102,6 +103,42 @@ TEST_F(GsdllHostileTest, TheTemporaryDirectoryIsTheInstancesOwnAndGoesWithIt) {
   EXPECT_EQ(adapter().exit(), 0);
   EXPECT_TRUE(orvent_test::no_files_left(fTemp.path()));
   EXPECT_FALSE(orvent_test::file_exists(tempFile));
+}
+
+// The interpreter reads a PDF handed as a file through its descriptor's /proc/self/fd path,
+// for that run alone: no document reads a file through a descriptor's path, in a copy of the
+// same template after such a PDF or in a worker of its own, whatever the number, and however
+// the path is spelled.
+TEST_F(GsdllHostileTest, NoDescriptorsFileCanBeReadThroughItsPath) {
+  const std::string pdf = fOutside.file("handed.pdf");
+  orvent_test::ProgramResult made = orvent_test::run_program(
+      {"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-o", pdf,
+       "-c", "0 0 100 100 rectfill showpage"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  std::string attempts = "%!\n";
+  for (const char* spelling : {"/proc/self/fd/", "/dev/fd/", "/proc/thread-self/fd/"})
+    for (int n = 0; n < 64; n++)
+      attempts += std::string("{ (") + spelling + std::to_string(n) +
+                  ") (r) file 1 string readstring pop pop (=ALLOWED " + spelling +
+                  std::to_string(n) + "=) print } stopped pop\n";
+  attempts += "(=DONE=) print flush\n";
+  for (const char* templates : {"1", "0"}) {
+    SCOPED_TRACE(std::string("ORVENT_GS_TEMPLATES=") + templates);
+    setenv("ORVENT_GS_TEMPLATES", templates, 1);
+    int fd = open(pdf.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    reset_recording();
+    ASSERT_EQ(init_device("-sDEVICE=beos"), 0);
+    FileConversion handed = convert_file("\n", fd);
+    EXPECT_EQ(handed.file, 0);
+    EXPECT_EQ(recording().Count(GSDLL_PAGE), 1);
+    adapter().exit();
+    std::string output = Run(attempts);
+    EXPECT_NE(output.find("=DONE="), std::string::npos) << output;
+    EXPECT_EQ(output.find("=ALLOWED"), std::string::npos) << output;
+    close(fd);
+  }
+  unsetenv("ORVENT_GS_TEMPLATES");
 }
 
 }  // namespace

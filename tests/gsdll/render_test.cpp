@@ -119,6 +119,45 @@ TEST_F(GsdllRenderTest, OnePageOfAManyPagePdfIsRenderedAndItsPagesAreCounted) {
   }
 }
 
+// The paper of a document that sets none is one Ghostscript knows by name, else Letter; a
+// fitted page takes the resolution that brings it into the rectangle, whichever page the
+// document sets and whatever procedures it puts in its page device; a fit needs both of its
+// words.
+TEST_F(GsdllRenderTest, ThePaperAndTheFitAreTakenFromTheRequest) {
+  const std::string unpaged = "%!\n0 0 moveto 10 10 lineto stroke showpage\n";
+  const std::string paged = "%!\n<< /PageSize [300 150] >> setpagedevice 0 0 10 10 rectfill showpage\n";
+  const std::string installing =
+      "%!\n<< /Install {} /PageSize [300 150] >> setpagedevice 0 0 10 10 rectfill showpage\n";
+  struct Case {
+    const char* label;
+    std::vector<std::string> request;
+    const std::string* document;
+    int width, height;  // 0: refused at the start
+  } cases[] = {
+      {"no paper", {}, &unpaged, 612, 792},
+      {"a paper gs knows", {"-sPAPERSIZE=a6"}, &unpaged, 297, 420},
+      {"the last paper named", {"-sPAPERSIZE=a6", "-sPAPERSIZE=a5"}, &unpaged, 420, 595},
+      {"a paper gs does not know", {"-sPAPERSIZE=executive"}, &unpaged, 612, 792},
+      {"a name that is more than a paper", {"-sPAPERSIZE=a4 -dNOSAFER"}, &unpaged, 612, 792},
+      {"a document's own page beside a paper", {"-sPAPERSIZE=a6"}, &paged, 300, 150},
+      {"the paper fitted", {"-dFitPage", "-g100x100"}, &unpaged, 77, 100},
+      {"a document's page fitted", {"-dFitPage", "-g100x100"}, &paged, 100, 50},
+      {"a page fitted up", {"-dFitPage", "-g900x900"}, &paged, 900, 450},
+      {"a page whose document sets an Install procedure of its own",
+       {"-dFitPage", "-g100x100"}, &installing, 100, 50},
+      {"a fit without its rectangle", {"-dFitPage"}, &unpaged, 0, 0},
+      {"a rectangle without its fit", {"-g100x100"}, &unpaged, 0, 0},
+      {"a rectangle of no pixel", {"-dFitPage", "-g0x100"}, &unpaged, 0, 0},
+      {"a rectangle longer than a picture", {"-dFitPage", "-g70000x100"}, &unpaged, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Image image = Render("-sDEVICE=beos", "\n", *c.document, 32767, c.request);
+    EXPECT_EQ(image.width, c.width);
+    EXPECT_EQ(image.height, c.height);
+  }
+}
+
 // Text, then a thick diagonal stroke; the text-only devices smooth the first and not the
 // second.
 constexpr char kTextAndGraphics[] =

@@ -358,4 +358,34 @@ TEST(HostBatchTest, OnATerminalOneProgressLineIsRedrawnInPlace) {
   EXPECT_EQ(directory_entries(dir.file("out")), (Names{"a.png", "b.png"}));
 }
 
+// With several workers converting at once, each line a conversion said goes out under its
+// file's name: Orvent's reason too, so that no reason can stand beside another file's name.
+TEST(HostBatchTest, WhatEachConversionSaidGoesOutUnderItsOwnFilesName) {
+  const std::string library = "ORVENT_LIB_DIR=" + orvent_test::build_dir() + "/lib";
+  TempDir dir;
+  std::vector<std::string> arguments = {"-j", "4", "-o", dir.file("out")};
+  for (int i = 1; i <= 8; i++) {
+    std::string name = dir.file("bad" + std::to_string(i) + ".ps");
+    write_file(name, "%!PS\nundefined" + std::to_string(i) + "\n");
+    arguments.push_back(name);
+  }
+  orvent_test::ProgramResult result = run_translate(arguments, {library});
+  EXPECT_EQ(result.status, 1);
+  std::vector<std::string> lines = lines_of(result.err);
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 8; i++) {
+    std::string name = dir.file("bad" + std::to_string(i) + ".ps");
+    expected.push_back("translate: " + name + ": Orvent: /undefined in undefined" +
+                       std::to_string(i));
+    expected.push_back("translate: " + name + ": " + STATUS_TEXT(B_ILLEGAL_DATA));
+  }
+  EXPECT_EQ(sorted(lines), sorted(expected)) << result.err;
+  // A file's lines stand together, the add-on's first.
+  for (size_t i = 0; i + 1 < lines.size(); i++) {
+    if (!contains(lines[i], ": Orvent: /undefined")) continue;
+    std::string name = lines[i].substr(0, lines[i].find(": Orvent: "));
+    EXPECT_EQ(lines[i + 1].rfind(name + ": ", 0), 0u) << lines[i] << " / " << lines[i + 1];
+  }
+}
+
 }  // namespace

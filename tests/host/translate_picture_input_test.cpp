@@ -3,6 +3,7 @@
 // a message that says so, leaving no OUT.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include "picture_files.h"
 #include "translate_program.h"
@@ -232,6 +233,34 @@ TEST(HostPictureInputTest, AFileThatOnlyLooksLikeAPictureIsHandedOnAsItIs) {
     orvent_test::ProgramResult result = run_translate({"-t", "bits", dir.file("in"), dir.file("out")});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "translate: " + dir.file("in") + ": " + host_test::kUnknownKind + "\n");
+  }
+}
+
+// A picture has one page: -p 1 is the picture, and any later page is no page of it, whatever
+// is written, and nothing is.
+TEST(HostPictureInputTest, APageBeyondAPicturesOnePageIsNoSuchPage) {
+  TempDir dir;
+  const std::pair<const char*, std::string> pictures[] = {
+      {"in.png", png_file(layout(5, 3, PNG_COLOR_TYPE_RGB, 8, gradient_rgb(5, 3)))},
+      {"in.ppm", "P6 2 1 255\n\x01\x02\x03\x04\x05\x06"},
+      {"in.bits", host_test::sample_bitmap(3, 2)},
+  };
+  for (const auto& [name, content] : pictures) {
+    SCOPED_TRACE(name);
+    write_file(dir.file(name), content);
+    for (const char* type : {"png", "bits", "eps"}) {
+      SCOPED_TRACE(type);
+      std::string out = dir.file(std::string("out.") + type);
+      orvent_test::ProgramResult first = run_translate({"-p", "1", dir.file(name), out});
+      EXPECT_EQ(first.status, 0) << first.err;
+      EXPECT_TRUE(orvent_test::file_exists(out));
+      unlink(out.c_str());
+      orvent_test::ProgramResult second = run_translate({"-p", "2", dir.file(name), out});
+      EXPECT_EQ(second.status, 1);
+      EXPECT_EQ(second.err, "Orvent: There is no page 2: the picture has 1 page\ntranslate: " +
+                                dir.file(name) + ": " + STATUS_TEXT(B_BAD_INDEX) + "\n");
+      EXPECT_FALSE(orvent_test::file_exists(out));
+    }
   }
 }
 

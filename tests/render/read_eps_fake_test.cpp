@@ -9,12 +9,14 @@
 #include <thread>
 #include <vector>
 
+#include <File.h>
 #include <gtest/gtest.h>
 
 #include "gsdll/gsdll.h"
 #include "render/conversion_state.h"
 #include "render/render_request.h"
 #include "support/bitmap_stream.h"
+#include "support/counting_sink.h"
 #include "support/failing_stream.h"
 #include "support/recording_stream.h"
 #include "tests/render/render_fixture.h"
@@ -138,6 +140,18 @@ TEST_F(RenderTest, DocumentIsFedInPiecesOfAtMost32767Bytes) {
   EXPECT_LT(log.find("begin"), log.find("cont"));
   EXPECT_LT(log.rfind("cont"), log.find("end"));
   EXPECT_LT(log.find("end"), log.rfind("exit"));
+}
+
+// A library of the old interface takes no file: a PDF that is a file is fed as its bytes,
+// from its start, whatever the stream's position.
+TEST_F(RenderTest, APdfFileIsFedWhereTheLibraryTakesNoFile) {
+  orvent_test::TempDir dir;
+  const std::string document = "%PDF-1.4\n" + std::string(40000, '%') + "\n%%EOF\n";
+  orvent_test::write_file(dir.file("in.pdf"), document);
+  BFile file(dir.file("in.pdf").c_str(), B_READ_ONLY);
+  file.Seek(100, SEEK_SET);
+  ASSERT_EQ(Convert(&file).status, B_OK);
+  EXPECT_EQ(fake.Fed().substr(FirstLine().size() + 1), document);
 }
 
 TEST_F(RenderTest, WithoutABoxThePictureIsTheWholeDevicePage) {
@@ -376,53 +390,59 @@ TEST_F(RenderTest, RequestsAndBoxesThatGiveNoPictureAreRefusedBeforeAnythingStar
   }
 }
 
-// A picture fitted into the host's rectangle: a box gives its resolution at once; a page is
-// measured at one pixel a point first, then rendered at the resolution that fits it.
-TEST_F(RenderTest, ThePictureIsScaledToFitTheRectangleKeepingItsAspect) {
-  BMessage boxed;
-  boxed.AddRect(kBitmapRectField, BRect(0, 0, 99, 99));
-  ASSERT_EQ(Convert("%!PS\n%%BoundingBox: 0 0 200 100\n", nullptr, &boxed).status, B_OK);
-  EXPECT_EQ(Requested(), "-r36 -dDEVICEWIDTHPOINTS=200 -dDEVICEHEIGHTPOINTS=100");
-  EXPECT_EQ(FirstLine(), "-0.000000 -0.000000 translate");
-  EXPECT_EQ(fake.Count("exit"), 1);
-
-  fake.reset();
-  BMessage paged;
-  paged.AddRect(kBitmapRectField, BRect(0, 0, 305, 999));
-  ASSERT_EQ(Convert("%!PS\n", nullptr, &paged).status, B_OK);
-  // Twice: measured, then at 72 * 306 / 612.
-  EXPECT_EQ(fake.Count("exit"), 2);
-  EXPECT_EQ(Requested(), "-r36");
-  EXPECT_EQ(FirstLine(), "");
+// A picture fitted into the host's rectangle: the interpreter is asked to fit each page the
+// document sets into it, in one run; a box is checked at the resolution that fits it first.
+// A picture the interpreter could not bring within the rectangle (its page fits only below
+// the least resolution) is refused.
+TEST_F(RenderTest, ThePictureIsFittedIntoTheRectangleInOneRun) {
+  struct Case {
+    const char* label;
+    const char* document;
+    BRect rect;
+    float resolution;  // 0 for none asked
+    const char* made;  // the size the interpreter fitted the page to
+    const char* request;
+    const char* line;
+    status_t status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a box", "%!PS\n%%BoundingBox: 0 0 200 100\n", BRect(0, 0, 99, 99), 0, "100x50",
+       "-dDEVICEWIDTHPOINTS=200 -dDEVICEHEIGHTPOINTS=100 -dFitPage -g100x100",
+       "-0.000000 -0.000000 translate", B_OK, ""},
+      {"the document's page", "%!PS\n", BRect(0, 0, 305, 999), 0, "306x396",
+       "-dFitPage -g306x1000", "", B_OK, ""},
+      // A resolution asked for beside the rectangle gives way to it; a side longer than any
+      // picture's is asked for as the longest.
+      {"a resolution beside, a side too long", "%!PS\n", BRect(0, 0, 99999, 9), 300, "10x10",
+       "-dFitPage -g65535x10", "", B_OK, ""},
+      {"a page that fits only below the least resolution", "%!PS\n", BRect(0, 0, 15, 15), 0,
+       "17x22", "-dFitPage -g16x16", "", B_BAD_VALUE,
+       "Orvent: The page came out at 17 by 22 pixels, beyond the 16 by 16 to fit it into: it "
+       "fits only below the least resolution that renders (2 dots per inch), or the document "
+       "set its page so that it could not be fitted\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fake.reset();
+    fake.configure(nullptr, c.made, nullptr);
+    BMessage extension;
+    extension.AddRect(kBitmapRectField, c.rect);
+    if (c.resolution != 0) extension.AddFloat(kResolutionField, c.resolution);
+    Conversion result = Convert(c.document, nullptr, &extension);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(Requested(), c.request);
+    EXPECT_EQ(FirstLine(), c.line);
+    // One run: no first one to measure the page.
+    EXPECT_EQ(fake.Count("exit"), 1);
+    int width = 0, height = 0;
+    sscanf(c.made, "%dx%d", &width, &height);
+    EXPECT_EQ(result.out.size(), c.status == B_OK ? 32u + 4u * width * height : 0u);
+  }
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
-// A destination that keeps only how much it was given and the last pixel row's last pixel.
-class CountingSink : public BPositionIO {
- public:
-  ssize_t ReadAt(off_t, void*, size_t) override { return B_NOT_ALLOWED; }
-  ssize_t WriteAt(off_t position, const void* buffer, size_t size) override {
-    if (position != fTaken) return B_ERROR;
-    fTaken += (off_t)size;
-    if (size >= 4) memcpy(&fLastPixel, static_cast<const char*>(buffer) + size - 4, 4);
-    return (ssize_t)size;
-  }
-  off_t Seek(off_t position, uint32 mode) override {
-    if (mode == SEEK_SET) fPosition = position;
-    return fPosition;
-  }
-  off_t Position() const override { return fPosition; }
-  ssize_t Write(const void* buffer, size_t size) override {
-    ssize_t result = WriteAt(fPosition, buffer, size);
-    if (result > 0) fPosition += result;
-    return result;
-  }
-  status_t SetSize(off_t) override { return B_OK; }
-  off_t fTaken = 0;
-  off_t fPosition = 0;
-  uint32_t fLastPixel = 0;
-};
-
 // The page goes from the device to the destination a band at a time: a picture of 1.6 GB
 // converts in an address space of 1 GiB.
 void convert_in_little_memory(FakeControl& fake) {
@@ -433,7 +453,7 @@ void convert_in_little_memory(FakeControl& fake) {
   setrlimit(RLIMIT_AS, &limit);
   BMallocIO source;
   source.Write("%!PS\n", 5);
-  CountingSink out;
+  orvent_test::CountingSink out;
   status_t status = ReadEPS(&source, &out);
   uint32_t last = (fake_device_pixel(19999, 19999) & 0x00FFFFFF) | 0xFF000000u;
   bool whole = status == B_OK && out.fTaken == 32 + (off_t)20000 * 20000 * 4 &&

@@ -173,10 +173,10 @@ pid_t start_translate(const std::vector<std::string>& arguments,
 }
 
 // A host that ends, however it ends, leaves no interpreter, no template and no temporary
-// file: not the copy of the document that a PDF is spooled to, and not the new file that
-// would have become OUT, which has no name while it is written (after SIGKILL too, which
-// nothing can answer). translate converting one page runs a worker of its own; asked to, it
-// forks a copy of a template instead.
+// file: not the interpreter's directory, and not the new file that would have become OUT,
+// which has no name while it is written (after SIGKILL too, which nothing can answer).
+// translate converting one page runs a worker of its own; asked to, it forks a copy of a
+// template instead.
 TEST_F(InterpreterLifeTest, NothingOutlivesTheHostHoweverItEnds) {
   std::string pdf = corpus_file("libtasn1-manual.pdf");
   SKIP_WITHOUT_CORPUS(pdf);
@@ -197,12 +197,15 @@ TEST_F(InterpreterLifeTest, NothingOutlivesTheHostHoweverItEnds) {
       pid_t host = start_translate({"--resolution", "900", pdf, output.file("out.png")},
                                    {"TMPDIR=" + temporary.path(), templates});
       ASSERT_GT(host, 0);
-      bool spooled = false;
-      for (int waited = 0; waited < 5000 && !spooled; waited += 5) {
-        spooled = !orvent_test::files_below(temporary.path()).empty();
-        if (!spooled) usleep(5 * 1000);
+      // The interpreter's directory is there once it has started, and the page is drawn for
+      // a while after.
+      bool started = false;
+      for (int waited = 0; waited < 5000 && !started; waited += 5) {
+        started = !orvent_test::directory_entries(temporary.path()).empty();
+        if (!started) usleep(5 * 1000);
       }
-      EXPECT_TRUE(spooled) << "the document was never spooled";
+      EXPECT_TRUE(started) << "no interpreter started";
+      usleep(50 * 1000);
       kill(host, signal);
       int status = 0;
       waitpid(host, &status, 0);
@@ -290,6 +293,7 @@ TEST_F(InterpreterLifeTest, TheInterpretersEnvironmentHoldsNoneOfItsOwnVariables
   const char* variables[] = {"GS_OPTIONS=-dNOSAFER", "GS_LIB=/nowhere", "GS_FONTPATH=/nowhere",
                              "GS_DEVICE=x11", "FONTCONFIG_FILE=/nowhere", "PAPERSIZE=a3",
                              "FC_DEBUG=1024", "XDG_DATA_DIRS=/nowhere"};
+  const std::string paper = getenv("PAPERSIZE") != nullptr ? getenv("PAPERSIZE") : "";
   for (const char* variable : variables) putenv(const_cast<char*>(variable));
   std::vector<std::string> environments;
   std::thread looker([&] {
@@ -307,6 +311,7 @@ TEST_F(InterpreterLifeTest, TheInterpretersEnvironmentHoldsNoneOfItsOwnVariables
   unsetenv("ORVENT_GS_TIME_LIMIT");
   for (const char* variable : variables)
     unsetenv(std::string(variable, strchr(variable, '=') - variable).c_str());
+  if (!paper.empty()) setenv("PAPERSIZE", paper.c_str(), 1);
   ASSERT_FALSE(environments.empty()) << "no interpreter was seen";
   for (const std::string& environment : environments)
     for (const char* name : {"GS_", "FONTCONFIG_", "FC_", "PAPERSIZE=", "HOME=", "XDG_"}) {

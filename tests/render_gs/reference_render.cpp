@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "support/test_support.h"
@@ -67,19 +68,49 @@ bool is_eps(const std::string& document) {
 }  // namespace
 
 bool reference_render(const std::string& document, Picture* page, int pageNumber,
-                      double resolution) {
+                      double resolution, const char* paper) {
   if (access("/usr/bin/gs", X_OK) != 0) return false;
   orvent_test::TempDir dir;
   char dpi[32];
   snprintf(dpi, sizeof(dpi), "-r%g", resolution);
   std::vector<std::string> argv = {"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE",
-                                   "-sDEVICE=ppmraw", dpi, "-sPAPERSIZE=letter",
+                                   "-sDEVICE=ppmraw", dpi,
                                    "-dFirstPage=" + std::to_string(pageNumber),
                                    "-dLastPage=" + std::to_string(pageNumber)};
+  if (paper != nullptr) argv.push_back(std::string("-sPAPERSIZE=") + paper);
   if (is_eps(document)) argv.push_back("-dEPSCrop");
   argv.insert(argv.end(), {"-o", dir.file("page.ppm"), document});
   orvent_test::ProgramResult result = orvent_test::run_program(argv);
   return result.status == 0 && read_ppm(orvent_test::read_file(dir.file("page.ppm")), page);
+}
+
+testing::AssertionResult is_ghostscripts(const std::string& document, const Picture& ours,
+                                         int pageNumber, double resolution) {
+  Picture reference;
+  if (!reference_render(document, &reference, pageNumber, resolution))
+    return testing::AssertionFailure() << "gs could not render it";
+  if (ours.width != reference.width || ours.height != reference.height)
+    return testing::AssertionFailure() << "ours is " << ours.width << " x " << ours.height
+                                       << ", gs's " << reference.width << " x "
+                                       << reference.height;
+  Difference difference = compare(ours, reference, kTolerance);
+  if (difference.differing > (size_t)(kMostDiffering * ours.width * ours.height))
+    return testing::AssertionFailure() << difference.differing << " pixels differ, by up to "
+                                       << difference.largest;
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult is_fitted_page(const std::string& document, const std::string& stream,
+                                        double across, double down, double width,
+                                        double height) {
+  Picture ours;
+  if (!picture_of_stream(stream, &ours)) return testing::AssertionFailure() << "no picture";
+  bool within = ours.width <= across && ours.height <= down;
+  bool filling = std::abs(ours.width - across) <= 1 || std::abs(ours.height - down) <= 1;
+  if (!within || !filling)
+    return testing::AssertionFailure() << ours.width << " x " << ours.height << " in " << across
+                                       << " x " << down;
+  return is_ghostscripts(document, ours, 1, 72 * std::min(across / width, down / height));
 }
 
 bool picture_of_stream(const std::string& stream, Picture* picture) {

@@ -48,9 +48,6 @@ const CorpusPage kCorpus[] = {
     {"ridt91.eps", 1, 33.3, 0, 0},
 };
 
-// Ghostscript's own rendering and ours differ at most in a few edge pixels.
-constexpr int kTolerance = 24;
-constexpr double kMostDiffering = 0.005;
 
 class RenderCorpusTest : public testing::Test {
  protected:
@@ -78,14 +75,7 @@ TEST_F(RenderCorpusTest, EachPageIsAsGhostscriptRendersItAtItsDefaults) {
       EXPECT_EQ(ours.width, c.width);
       EXPECT_EQ(ours.height, c.height);
     }
-    Picture reference;
-    ASSERT_TRUE(reference_render(path, &reference, c.page, c.resolution))
-        << "gs could not render it";
-    ASSERT_EQ(ours.width, reference.width);
-    ASSERT_EQ(ours.height, reference.height);
-    Difference difference = compare(ours, reference, kTolerance);
-    EXPECT_LE(difference.differing, (size_t)(kMostDiffering * ours.width * ours.height))
-        << difference.differing << " pixels differ, by up to " << difference.largest;
+    EXPECT_TRUE(is_ghostscripts(path, ours, c.page, c.resolution));
     // Not blank: the documents all draw something.
     Picture white = ours;
     std::fill(white.rgb.begin(), white.rgb.end(), 255);
@@ -333,21 +323,8 @@ TEST_F(RenderCorpusTest, APictureFittedIntoARectangleIsGhostscriptsAtTheResoluti
     extension.AddRect(kBitmapRectField, c.rect);
     std::string stream;
     ASSERT_EQ(render_file(path, &stream, &extension), B_OK);
-    Picture ours;
-    ASSERT_TRUE(picture_of_stream(stream, &ours));
-    const double across = c.rect.Width() + 1, down = c.rect.Height() + 1;
-    EXPECT_LE(ours.width, across);
-    EXPECT_LE(ours.height, down);
-    EXPECT_TRUE(std::abs(ours.width - across) <= 1 || std::abs(ours.height - down) <= 1)
-        << ours.width << " x " << ours.height;
-    double resolution = 72 * std::min(across / c.width, down / c.height);
-    Picture reference;
-    ASSERT_TRUE(reference_render(path, &reference, 1, resolution));
-    ASSERT_EQ(ours.width, reference.width);
-    ASSERT_EQ(ours.height, reference.height);
-    Difference difference = compare(ours, reference, kTolerance);
-    EXPECT_LE(difference.differing, (size_t)(kMostDiffering * ours.width * ours.height))
-        << difference.differing << " pixels differ, by up to " << difference.largest;
+    EXPECT_TRUE(is_fitted_page(path, stream, c.rect.Width() + 1, c.rect.Height() + 1, c.width,
+                               c.height));
   }
 }
 

@@ -42,7 +42,7 @@ std::vector<std::string> worker_environment(const WorkerRequest& request) {
 
 pid_t spawn_worker(const WorkerRequest& request, int channel, const std::string& errorsPath) {
   gsdll::GhostscriptArguments arguments;
-  gsdll::build_ghostscript_arguments(gsdll::DeviceOptions{1, 1}, &arguments);
+  gsdll::build_ghostscript_arguments(gsdll::DeviceOptions{1, 1, "letter"}, &arguments);
   std::vector<char*> argv = {const_cast<char*>(request.program.c_str()),
                              const_cast<char*>(gsdll::kSingleMode)};
   for (int i = 0; i < arguments.argc; i++) argv.push_back(arguments.argv[i]);
@@ -142,7 +142,7 @@ void converse(int channel, pid_t worker, const WorkerRequest& request, WorkerRes
   if (!conversation.AwaitDone(&code) || code != 0) return;
   result->started = true;
   int feed = feed_memory_with(request.document);
-  if (feed < 0 || !conversation.Exchange(gsdll::BeginCommand{1, 1, 72, 0, 0}, &code)) return;
+  if (feed < 0 || !conversation.Exchange(gsdll::BeginCommand{1, 1, 72, 0, 0, 0, 0}, &code)) return;
   bool fed = conversation.ExchangeWith(
       gsdll::ContinueCommand{0, (uint32_t)request.document.size()}, &code, feed);
   close(feed);

@@ -30,17 +30,29 @@ void BatchReport::DrawProgress() {
   fflush(stdout);
 }
 
-void BatchReport::ShowSaid(const std::string& said) {
+// Each line goes out under the file's name, unless it names it already (the worker's own
+// "translate: FILE: ..." lines do): with workers running side by side, a line of the add-on's
+// ("Orvent: ...") would otherwise stand with nothing to say whose it is.
+void BatchReport::ShowSaid(const std::string& input, const std::string& said) {
   if (said.empty()) return;
   ClearProgress();
-  fwrite(said.data(), 1, said.size(), stderr);
-  if (said.back() != '\n') fputc('\n', stderr);
+  const std::string named = "translate: " + escaped(input) + ": ";
+  const std::string host = "translate: ";
+  for (size_t start = 0; start < said.size();) {
+    size_t end = said.find('\n', start);
+    if (end == std::string::npos) end = said.size();
+    std::string line = said.substr(start, end - start);
+    if (line.compare(0, host.size(), host) != 0) line.insert(0, named);
+    line += '\n';
+    fwrite(line.data(), 1, line.size(), stderr);
+    start = end + 1;
+  }
   fflush(stderr);
 }
 
 void BatchReport::Converted(const std::string& input, const std::string& written,
                             const std::string& said) {
-  ShowSaid(said);
+  ShowSaid(input, said);
   fConverted++;
   if (fTerminal)
     DrawProgress();
@@ -51,8 +63,8 @@ void BatchReport::Converted(const std::string& input, const std::string& written
 
 void BatchReport::Failed(const std::string& input, const std::string& said,
                          const std::string& why) {
-  ShowSaid(said);
-  if (!why.empty()) ShowSaid("translate: " + escaped(input) + ": " + why + "\n");
+  ShowSaid(input, said);
+  if (!why.empty()) ShowSaid(input, "translate: " + escaped(input) + ": " + why + "\n");
   fFailed++;
   if (fTerminal)
     DrawProgress();

@@ -1,7 +1,7 @@
 // What a batch tells while it runs. On a terminal (standard output is one) a progress line,
 // redrawn in place, counts the files converted, failed and left; otherwise each file gets one
 // line on standard output as it ends. Either way, what a conversion said, and why a file
-// failed, goes to standard error under its name.
+// failed, goes to standard error, each line under the file's name.
 #ifndef ORVENT_TOOLS_TRANSLATE_BATCH_REPORT_H
 #define ORVENT_TOOLS_TRANSLATE_BATCH_REPORT_H
 
@@ -26,7 +26,7 @@ class BatchReport {
  private:
   void ClearProgress();
   void DrawProgress();
-  void ShowSaid(const std::string& said);
+  void ShowSaid(const std::string& input, const std::string& said);
 
   size_t fTotal;
   size_t fConverted = 0;

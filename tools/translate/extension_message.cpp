@@ -1,6 +1,14 @@
 #include "extension_message.h"
 
 #include "formats/extension_fields.h"
+#include "gsdll/limits.h"
+
+namespace {
+
+using gsdll::kHighestResolution;
+using gsdll::kLowestResolution;
+
+}  // namespace
 
 void ask_page(int32 page, BMessage* extension) {
   if (page > 0) extension->AddInt32(kDocumentIndexField, page);
