@@ -36,7 +36,8 @@ constexpr NamedDevice kDevices[] = {
 // One unit of default user space is one device pixel (72 dpi) until the conversion's request
 // asks for another resolution (-r here would fix the resolution for good); the page is letter
 // until the document, or the add-on's first line, sets another; the pixel format is the
-// bitmaps'.
+// bitmaps'. -dFirstPage=1 puts the page-skipping device in place at the start, which skips
+// nothing until a conversion asks for a later first page.
 const char* const kFixedArguments[] = {
     "gs",
     "-sDEVICE=display",
@@ -46,6 +47,7 @@ const char* const kFixedArguments[] = {
     "-dSAFER",
     "-dNOPAUSE",
     "-q",
+    "-dFirstPage=1",
 };
 
 const char* value_after(const char* argument, const char* prefix) {

@@ -12,6 +12,7 @@
 #include "render/document_header.h"
 #include "render/document_read_ahead.h"
 #include "render/first_line.h"
+#include "render/page_count.h"
 #include "render/gs_binding.h"
 #include "render/gsdll_callback.h"
 #include "render/picture_limit.h"
@@ -198,14 +199,43 @@ status_t feed_document(ConversionState* state, DocumentReadAhead* ahead) {
   return B_OK;
 }
 
-// The pages a PostScript document that ran to its end made: those it showed, or one when it
-// only drew (the end shows the device, which is then its page).
+// The pages a PostScript document that ran to its end made: as many as the number of the
+// last it showed (the library tells it where it skipped the pages before the one asked for),
+// or one when it only drew (the end shows the device, which is then its page).
 int32 pages_made(const ConversionState& state) {
+  if (state.documentPages > state.run.pagesSeen) return state.documentPages;
   return state.run.pagesSeen == 0 && (state.run.g_drawn || state.run.shown) ? 1 : state.run.pagesSeen;
 }
 
-// Why no page came, once the document ended without an error.
+status_t render_page(ConversionState* state, const Geometry& geometry, RunningInstance* instance);
+
+// A PostScript document whose pages before the one asked for were skipped, and which ended
+// before it, has not shown how many it has: a run through all of them counts them, at one
+// pixel a point, saying nothing.
+void count_skipped_pages(ConversionState* state) {
+  bool unknown = state->kind == DocumentKind::kPostScript && state->page > 1 &&
+                 state->run.pagesSeen == 0 && state->documentPages <= 0 && state->run.ranToEnd;
+  if (!unknown) return;
+  ConversionState counting;
+  counting.g_in = state->g_in;
+  counting.quiet = true;
+  counting.counting = true;
+  counting.kind = state->kind;
+  ConversionState* served = g_conversion;
+  g_conversion = &counting;
+  {
+    RunningInstance instance;
+    render_page(&counting, {nullptr, kDefaultResolution}, &instance);
+  }
+  g_conversion = served;
+  if (counting.run.ranToEnd) state->documentPages = pages_made(counting);
+}
+
+// Why no page came, once the document ended without an error. A host that asked for a page
+// that may not be there hears nothing of it.
 status_t missing_page(ConversionState* state) {
+  if (state->probing) return kNoSuchPage;
+  count_skipped_pages(state);
   int32 pages = state->kind == DocumentKind::kPdf ? state->documentPages : pages_made(*state);
   const char* reason = state->run.output.Reason();
   if (pages <= 0) {
@@ -229,7 +259,9 @@ status_t render_page(ConversionState* state, const Geometry& geometry,
     text_only = g_settings.text_only;
   }
   LibraryArguments arguments;
-  InstanceRequest request{state->page, geometry.resolution, geometry.box};
+  // A count of a PostScript document's pages goes through all of them from the first.
+  int32 first = state->counting && state->kind == DocumentKind::kPostScript ? 1 : state->page;
+  InstanceRequest request{first, geometry.resolution, geometry.box};
   build_library_arguments(&arguments, device_argument(resample, text_only), kRenderResolution,
                           request);
   state->run = RenderRun();
@@ -276,13 +308,25 @@ status_t render_page(ConversionState* state, const Geometry& geometry,
   return state->run.g_drawn ? B_OK : missing_page(state);
 }
 
-// The pages the document has, where that can be told: a PDF says; a PostScript document's
-// comment says, or the pages it showed when it ran to its end (one, when it drew without
-// showing a page).
-int32 known_page_count(const ConversionState& state, const DocumentHeader& header) {
+// The pages the document has, where that can be told: a PDF says; a PostScript document
+// that ran to its end showed them (one, when it drew without showing a page), or else its
+// comment says, which may be wrong (`fromComment`).
+int32 known_page_count(const ConversionState& state, const DocumentHeader& header,
+                       bool* fromComment = nullptr) {
+  if (fromComment != nullptr) *fromComment = false;
   if (state.kind == DocumentKind::kPdf) return state.documentPages;
-  if (header.pages >= 0) return header.pages;
-  return state.run.ranToEnd ? pages_made(state) : -1;
+  if (state.run.ranToEnd) return pages_made(state);
+  if (header.pages < 0) return -1;
+  if (fromComment != nullptr) *fromComment = true;
+  return header.pages;
+}
+
+// Tells the host the count, and whether it is only the comment's.
+void tell_known_page_count(BMessage* extension, const ConversionState& state,
+                           const DocumentHeader& header) {
+  bool fromComment;
+  tell_page_count(extension, known_page_count(state, header, &fromComment));
+  if (fromComment) tell_count_from_comment(extension);
 }
 
 // The resolution that fits the document's own page into the request's rectangle: its size at
@@ -298,6 +342,7 @@ status_t render(ConversionState* state, BMessage* extension) {
   RenderRequest request;
   if (status_t status = read_render_request(extension, &request); status != B_OK) return status;
   state->page = request.page;
+  state->probing = probing_for_page(extension);
   state->kind = kind_of(state->g_in);
   DocumentHeader header;
   if (state->kind == DocumentKind::kPostScript) {
@@ -316,38 +361,40 @@ status_t render(ConversionState* state, BMessage* extension) {
       return status;
   } else if (request.fit) {
     if (status_t status = fit_page(state, request, &geometry, &instance); status != B_OK) {
-      tell_page_count(extension, known_page_count(*state, header));
+      tell_known_page_count(extension, *state, header);
       return status;
     }
   }
   bool measured = !header.hasBox && request.fit && geometry.resolution == kDefaultResolution;
   status_t status = measured ? B_OK : render_page(state, geometry, &instance);
   // Also when the page is not there: the host learns how many there are.
-  tell_page_count(extension, known_page_count(*state, header));
+  tell_known_page_count(extension, *state, header);
   if (status != B_OK) return status;
   return write_picture_stream(state);
 }
 
 }  // namespace
 
-int32 count_document_pages(BPositionIO* source) {
+int32 count_document_pages(BPositionIO* source, bool* fromComment) {
   ConversionState state;
   state.g_in = source;
   state.quiet = true;
   state.kind = kind_of(source);
+  if (fromComment != nullptr) *fromComment = false;
   DocumentHeader header;
   if (state.kind == DocumentKind::kPostScript) {
     source->Seek(0, SEEK_SET);
     header = scan_document_header(&state);
-    if (header.pages >= 0) return header.pages;
+    if (header.pages >= 0) return known_page_count(state, header, fromComment);
   }
-  // Asked for a page no document has, the interpreter draws nothing: a PDF tells its count,
-  // and a PostScript document runs to its end through all of its pages.
+  // Asked for a page no document has, the interpreter draws nothing and a PDF tells its
+  // count; a PostScript document runs to its end through all of its pages.
   state.page = INT32_MAX;
+  state.counting = true;
   ServedConversion served(&state);
   RunningInstance instance;
   render_page(&state, {nullptr, kDefaultResolution}, &instance);
-  return known_page_count(state, header);
+  return known_page_count(state, header, fromComment);
 }
 
 status_t ReadEPS(BPositionIO* source, BPositionIO* destination, BMessage* extension) {
