@@ -21,6 +21,17 @@ void fill_extension(const Options& options, int32 page, BMessage* extension) {
 
 void ask_points(BMessage* extension) { extension->AddFloat(kBitsResolutionField, kPointsPerInch); }
 
+void ask_probe(BMessage* extension) { extension->AddBool(kDocumentProbeField, true); }
+
+ToldPages told_pages(const BMessage& extension) {
+  ToldPages told;
+  told.count = told_page_count(extension);
+  bool fromComment = false;
+  told.fromComment =
+      extension.FindBool(kDocumentCountFromCommentField, &fromComment) == B_OK && fromComment;
+  return told;
+}
+
 int32 told_page_count(const BMessage& extension) {
   int32 count = 0;
   if (extension.FindInt32(kDocumentCountField, &count) != B_OK || count < 1) return 0;
