@@ -9,6 +9,7 @@ packages=(
   libx11-dev libxtst-dev libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core libpng-dev
   xvfb x11-utils xdotool
   netpbm poppler-utils time valgrind strace clang-14 libclang-rt-14-dev
+  man-db groff-base
 )
 
 missing=()
