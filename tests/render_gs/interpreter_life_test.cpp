@@ -213,6 +213,40 @@ TEST_F(InterpreterLifeTest, NothingOutlivesTheHostHoweverItEnds) {
   }
 }
 
+// translate --all-pages keeps the copy that delivered a page waiting at it for the next: that
+// copy does not outlive its host either, whether the host ends as it should or is ended
+// between pages.
+TEST_F(InterpreterLifeTest, NothingOutlivesAHostConvertingEveryPage) {
+  std::string groff = corpus_file("groff-ls-man.ps");
+  std::string pdf = corpus_file("libtasn1-manual.pdf");
+  SKIP_WITHOUT_CORPUS(pdf);
+  {
+    TempDir temporary, output;
+    orvent_test::ProgramResult result = orvent_test::run_program(
+        {translate_program(), "--all-pages", groff, output.file("page.png")},
+        {"TMPDIR=" + temporary.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(orvent_test::directory_entries(output.path()).size(), 4u);
+    EXPECT_EQ(left_of_the_host(temporary.path()), "");
+  }
+  for (int signal : {SIGINT, SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(strsignal(signal));
+    TempDir temporary, output;
+    pid_t host = start_translate({"--all-pages", pdf, output.file("page.png")},
+                                 {"TMPDIR=" + temporary.path()});
+    ASSERT_GT(host, 0);
+    // A few pages in: a copy has been kept waiting and gone on.
+    for (int waited = 0; waited < 10000; waited += 5) {
+      if (orvent_test::directory_entries(output.path()).size() >= 3) break;
+      usleep(5 * 1000);
+    }
+    EXPECT_GE(orvent_test::directory_entries(output.path()).size(), 3u);
+    kill(host, signal);
+    waitpid(host, nullptr, 0);
+    EXPECT_EQ(left_of_the_host(temporary.path()), "");
+  }
+}
+
 // A host ended while its interpreter starts (a template's start, or a worker's own) leaves
 // nothing either: the signal comes at moments spread over the start.
 TEST_F(InterpreterLifeTest, NothingOutlivesAHostEndedWhileItsInterpreterStarts) {
