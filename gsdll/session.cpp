@@ -428,8 +428,9 @@ int Session::Exit() {
     Release();
     return 0;
   }
-  // A copy stopped at its page hears nothing more: it is ended.
-  if (fRun.atPage) fRun.worker.End(EndHow::kKill);
+  // A copy stopped at its page hears nothing more, nor does a waiting copy that was not gone
+  // on with: either is ended.
+  if (fRun.atPage || fRun.candidate) fRun.worker.End(EndHow::kKill);
   int code = 0;
   if (fRun.worker.Running()) {
     fRun.deadlineMs = os::monotonic_ms() + fRun.limitMs;

@@ -144,11 +144,13 @@ int recording_callback(int message, char* str, unsigned long count) {
       r.width = (int)(count & 0xFFFF);
       r.height = (int)(count >> 16 & 0xFFFF);
       return 0;
-    case GSDLL_PAGE:
+    case GSDLL_PAGE: {
       r.pages.push_back(count);
-      if (r.snapshotPage > 0 && count != (unsigned long)r.snapshotPage) return 0;
+      int enough = r.lastPageWanted > 0 && count == (unsigned long)r.lastPageWanted ? 1 : 0;
+      if (r.snapshotPage > 0 && count != (unsigned long)r.snapshotPage) return enough;
       if (r.armed && r.snapshot == nullptr && r.device != nullptr) take_snapshot(&r);
-      return 0;
+      return enough;
+    }
     case GSDLL_SYNC:
       if (r.armed && r.snapshot == nullptr && r.device != nullptr && r.snapshotPage == 0)
         take_snapshot(&r);

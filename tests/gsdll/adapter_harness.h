@@ -54,6 +54,8 @@ struct Recording {
   std::unique_ptr<BBitmap> snapshot;
   // The numbers GSDLL_PAGE told, in turn.
   std::vector<unsigned long> pages;
+  // The page after which no later one is wanted (the callback answers non-zero), or 0.
+  int lastPageWanted = 0;
 
   int Count(int message) const;
   int Count(int message, unsigned long count) const;

@@ -2,9 +2,12 @@
 // and the page asked for is the very page a run through all of them draws; the pages the
 // callback hears are numbered as the document counts them, and a PostScript document that ran
 // to its end after a page tells its count. Against Ghostscript's own -dFirstPage.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "adapter_harness.h"
+#include "support/interpreter_processes.h"
 #include "support/test_support.h"
 
 namespace adapter_test {
@@ -105,6 +108,46 @@ TEST_F(GsdllPagesTest, ASkippedToPageIsThePageARunThroughAllDraws) {
     EXPECT_GT(difference.compared, 500L * 700);
     EXPECT_EQ(difference.beyondTolerance, 0) << "largest difference " << difference.largest;
   }
+}
+
+// A copy that delivered the page asked for is kept waiting and serves the next page of the
+// same document; a conversion that goes with it and is given up before its end, its exit
+// answered as any other, leaves no interpreter at work.
+TEST_F(GsdllPagesTest, TheCopyKeptWaitingServesTheNextPageAndAConversionGivenUpEndsIt) {
+  std::string document = five_pages("%%Pages: 5\n");
+  Image alone = Run(document, {"-dFirstPage=2"}, 2);
+  ASSERT_TRUE(alone.Valid());
+  for (int page = 1; page <= 2; page++) {
+    SCOPED_TRACE(page);
+    reset_recording();
+    recording().lastPageWanted = page;
+    recording().snapshotPage = page;
+    ASSERT_EQ(init_device("-sDEVICE=bealpha4", 96, {"-dFirstPage=" + std::to_string(page)}), 0);
+    // A copy kept waiting shows its device and size at once, as a new interpreter does.
+    EXPECT_EQ(recording().Count(GSDLL_DEVICE, 1), 1);
+    EXPECT_EQ(recording().width, 612);
+    fLast = convert("\n", document);
+    EXPECT_EQ(fLast.end, 0);
+    EXPECT_EQ(recording().pages, Numbers{(unsigned long)page});
+    EXPECT_EQ(adapter().exit(), 0);
+  }
+  ASSERT_NE(recording().snapshot, nullptr);
+  EXPECT_TRUE(image_of(*recording().snapshot).rgb == alone.rgb);
+  std::vector<pid_t> waiting;
+  for (int tries = 0; tries < 500 && waiting.empty(); tries++, usleep(10 * 1000))
+    waiting = orvent_test::waiting_processes();
+  ASSERT_EQ(waiting.size(), 1u);
+  // Page 3 begun with the waiting copy, half the document fed, then given up.
+  reset_recording();
+  ASSERT_EQ(init_device("-sDEVICE=bealpha4", 96, {"-dFirstPage=3"}), 0);
+  EXPECT_EQ(adapter().begin(), 0);
+  EXPECT_EQ(adapter().cont("\n", 1), 0);
+  EXPECT_EQ(adapter().cont(document.data(), (int)document.size() / 2), 0);
+  EXPECT_EQ(adapter().exit(), 0);
+  EXPECT_TRUE(orvent_test::interpreters_end());
+  for (int tries = 0; tries < 500 && !orvent_test::waiting_processes().empty(); tries++)
+    usleep(10 * 1000);
+  EXPECT_TRUE(orvent_test::waiting_processes().empty());
 }
 
 }  // namespace
