@@ -31,16 +31,6 @@ using orvent_test::TempDir;
 
 std::string translate_program() { return orvent_test::build_dir() + "/translate"; }
 
-// The bitmap stream a fresh process makes, with a worker of its own and no template.
-std::string fresh_rendering(const std::string& path, const TempDir& scratch) {
-  std::string out = scratch.file("fresh.bits");
-  unlink(out.c_str());
-  orvent_test::ProgramResult result = orvent_test::run_program(
-      {translate_program(), "-t", "bits", path, out},
-      {"ORVENT_GS_TEMPLATES=0", "XDG_CONFIG_HOME=" + scratch.path()});
-  return result.status == 0 ? orvent_test::read_file(out) : "";
-}
-
 class InterpreterLifeTest : public testing::Test {
  protected:
   void SetUp() override {

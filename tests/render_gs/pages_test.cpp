@@ -52,18 +52,6 @@ BMessage page_request(int page) {
   return extension;
 }
 
-// The bitmap stream of one page that a fresh process makes: translate, with a worker of its
-// own, and the same settings.
-std::string fresh_page(const std::string& path, int page, const TempDir& scratch) {
-  std::string out = scratch.file("fresh.bits");
-  unlink(out.c_str());
-  orvent_test::ProgramResult result = orvent_test::run_program(
-      {orvent_test::build_dir() + "/translate", "-p", std::to_string(page), "-t", "bits", path,
-       out},
-      {"ORVENT_GS_TEMPLATES=0", "XDG_CONFIG_HOME=" + scratch.path()});
-  return result.status == 0 ? orvent_test::read_file(out) : "";
-}
-
 class PagesTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -111,7 +99,7 @@ TEST_F(PagesTest, EachPageInTurnIsThePageAFreshProcessMakesOfItAlone) {
       EXPECT_NE(streams[page], streams[page - 1]) << "page " << page << " is the one before";
     for (int page : c.againstFresh) {
       SCOPED_TRACE(testing::Message() << "page " << page);
-      std::string fresh = fresh_page(c.path, page, fScratch);
+      std::string fresh = fresh_rendering(c.path, fScratch, page);
       ASSERT_FALSE(fresh.empty());
       EXPECT_TRUE(streams[page] == fresh) << "the page in turn differs from the page alone";
     }
@@ -196,12 +184,12 @@ TEST_F(PagesTest, AChangedDocumentIsNotServedByTheCopyKeptWaiting) {
   std::vector<pid_t> afterChange = waiting_copy(waiting);
   ASSERT_EQ(afterChange.size(), 1u);
   EXPECT_NE(afterChange, waiting) << "the changed document was served by the waiting copy";
-  EXPECT_TRUE(third == fresh_page(changedPath, 3, fScratch));
+  EXPECT_TRUE(third == fresh_rendering(changedPath, fScratch, 3));
   // The fresh copy now waits for the changed document's page 4, and serves page 5 of it.
   page(changed, 4);
   std::string fifth = page(changed, 5);
   EXPECT_EQ(waiting_copy(), afterChange);
-  EXPECT_TRUE(fifth == fresh_page(changedPath, 5, fScratch));
+  EXPECT_TRUE(fifth == fresh_rendering(changedPath, fScratch, 5));
   EXPECT_FALSE(fifth == page(original, 5)) << "the change does not show";
 }
 
