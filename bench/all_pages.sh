@@ -13,8 +13,8 @@
 #                every page (-o page%02d.png)                              target: at most 1.1
 #                the same of the corpus's libtasn1-manual.pdf, against gs and against
 #                pdftoppm -png                                   target: at most 1.0 of each
-#   linear       translate --all-pages to bitmap streams of the 2000 pages against its first
-#                1000 pages                                                target: at most 2.2
+#   linear       translate --all-pages to PNG of the 2000 pages against its first 1000 pages
+#                                                                          target: at most 2.2
 #
 #   bench/all_pages.sh [CORPUS_DIR]       (build first: scripts/build.sh)
 # ORVENT_BENCH_RESAMPLE (4 for the headline figures) and ORVENT_BENCH_BUILD work as for
@@ -30,8 +30,10 @@ make_scratch
 require_build "$tools/make-test-document"
 require_commands gs pdftoppm man groff
 manual="$work/bash.ps"
-man -Tps bash > "$manual" 2>/dev/null || die "man -Tps bash failed (scripts/setup.sh installs man-db and groff)"
-(( $(grep -c '^%%Page:' "$manual") >= late )) || die "the bash manual has fewer than $late pages here"
+man -Tps bash > "$manual" 2>/dev/null ||
+  die "man -Tps bash failed (scripts/setup.sh installs man-db and groff-base)"
+(( $(grep -c '^%%Page:' "$manual") >= late )) ||
+  die "the bash manual has fewer than $late pages here"
 pdf="$corpus/libtasn1-manual.pdf"
 [ -f "$pdf" ] || die "no $pdf"
 "$tools/make-test-document" pages 2000 "$work/pages-2000.ps"
@@ -64,11 +66,11 @@ poppler_every() {
 }
 ours_2000() {
   fresh ours-2000
-  time_tree "$build/translate" --all-pages -t bits "$work/pages-2000.ps" "$work/ours-2000/page.bits"
+  time_tree "$build/translate" --all-pages "$work/pages-2000.ps" "$work/ours-2000/page.png"
 }
 ours_1000() {
   fresh ours-1000
-  time_tree "$build/translate" --all-pages -t bits "$work/pages-1000.ps" "$work/ours-1000/page.bits"
+  time_tree "$build/translate" --all-pages "$work/pages-1000.ps" "$work/ours-1000/page.png"
 }
 
 files_in() { find "$work/$1" -type f | wc -l; }
@@ -86,7 +88,8 @@ echo "all_pages: $runs rounds each; anti-aliasing: $antialias_label"
 run_rounds "$runs" ours_late gs_late
 ratio_line "page $late of man bash (bits / ppmraw)" ours_late gs_late 1.2
 [ "$(picture_size "$work/ours-late.bits")" = "$(picture_size "$work/gs-late.ppm")" ] ||
-  echo "    not the same work: ours $(picture_size "$work/ours-late.bits"), gs $(picture_size "$work/gs-late.ppm")"
+  echo "    not the same work: ours $(picture_size "$work/ours-late.bits")," \
+       "gs $(picture_size "$work/gs-late.ppm")"
 
 document=$manual
 run_rounds "$runs" ours_every gs_every
@@ -102,6 +105,6 @@ ratio_line "" ours_every poppler_every 1.0
   echo "    not the same work: ours wrote $(files_in ours-every) files, gs $(files_in gs-every)"
 
 run_rounds "$runs" ours_2000 ours_1000
-ratio_line "every page: 2000 pages against 1000 (bits)" ours_2000 ours_1000 2.2
+ratio_line "every page: 2000 pages against 1000 (PNG)" ours_2000 ours_1000 2.2
 [ "$(files_in ours-2000)" = 2000 ] && [ "$(files_in ours-1000)" = 1000 ] ||
   echo "    not the same work: $(files_in ours-2000) and $(files_in ours-1000) files written"

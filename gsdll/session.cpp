@@ -26,11 +26,16 @@ Session::Session()
 
 Session::~Session() { Release(); }
 
+// The document's spooled PDF: the router's, or a waiting copy's gone on with; "" for none.
+const char* Session::SpoolPath() const {
+  const char* spool = fRun.router.SpoolPath();
+  return spool[0] != '\0' ? spool : fRun.keptSpool.c_str();
+}
+
 // What the document's temporary files take; its own spooled PDF does not count.
 uint64_t Session::TemporaryBytes() const {
   if (fRun.worker.WorkDir()[0] == '\0') return 0;
-  const char* spool = fRun.router.SpoolPath();
-  return bytes_below(fRun.worker.WorkDir(), spool[0] != '\0' ? spool : fRun.keptSpool.c_str());
+  return bytes_below(fRun.worker.WorkDir(), SpoolPath());
 }
 
 // Whether the document passed the limit by the end of a command: it wrote more than it may,
@@ -396,7 +401,7 @@ bool Session::KeepWaiting() {
       fRun.failure != 0 || !fRun.fed.Whole() || fRun.candidate)
     return false;
   auto waiting = std::make_unique<WaitingCopy>();
-  bool pdf = fRun.router.SpoolPath()[0] != '\0' || !fRun.keptSpool.empty();
+  bool pdf = SpoolPath()[0] != '\0';
   // A PostScript document's bytes batched but not sent were never read.
   if (!pdf) fRun.fed.Truncate(fRun.sent);
   waiting->copy = std::move(fRun.worker);
@@ -412,7 +417,7 @@ bool Session::KeepWaiting() {
   waiting->closed = fRun.closed;
   waiting->endSent = fRun.endSent;
   waiting->slot = fRun.slot;
-  waiting->spoolPath = fRun.router.SpoolPath()[0] != '\0' ? fRun.router.SpoolPath() : fRun.keptSpool;
+  waiting->spoolPath = SpoolPath();
   waiting->until = os::monotonic_ms() + kWaitingCopyMs;
   // It draws the next page while the host writes this one; only a conversion that proves to
   // be of the same document gets it.

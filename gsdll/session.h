@@ -128,6 +128,7 @@ class Session : private DocumentSink {
   int Outcome(int code);
   int Fail(int code);
   void ShowDevice();
+  const char* SpoolPath() const;
   uint64_t TemporaryBytes() const;
   bool PassedTemporaryLimit(int code) const;
   void Release();

@@ -12,9 +12,9 @@
 #include "render/document_header.h"
 #include "render/document_read_ahead.h"
 #include "render/first_line.h"
-#include "render/page_count.h"
 #include "render/gs_binding.h"
 #include "render/gsdll_callback.h"
+#include "render/page_count.h"
 #include "render/picture_limit.h"
 #include "render/picture_stream.h"
 #include "render/render_request.h"
@@ -209,25 +209,34 @@ int32 pages_made(const ConversionState& state) {
 
 status_t render_page(ConversionState* state, const Geometry& geometry, RunningInstance* instance);
 
+// A run of the document only to count its pages, at one pixel a point, saying nothing: a
+// PostScript document goes through all of them from the first to its end; a PDF, asked for a
+// page none has, tells its count and draws nothing. The thread's conversion before it is
+// served again after it.
+void run_to_count(ConversionState* counting) {
+  counting->quiet = true;
+  counting->counting = true;
+  counting->page = INT32_MAX;
+  ConversionState* served = g_conversion;
+  g_conversion = counting;
+  {
+    RunningInstance instance;
+    render_page(counting, {nullptr, kDefaultResolution}, &instance);
+  }
+  g_conversion = served;
+}
+
 // A PostScript document whose pages before the one asked for were skipped, and which ended
-// before it, has not shown how many it has: a run through all of them counts them, at one
-// pixel a point, saying nothing.
+// before it, has not shown how many it has: a run through all of them counts them.
 void count_skipped_pages(ConversionState* state) {
-  bool unknown = state->kind == DocumentKind::kPostScript && state->page > 1 &&
-                 state->run.pagesSeen == 0 && state->documentPages <= 0 && state->run.ranToEnd;
+  bool unknown = !state->counting && state->kind == DocumentKind::kPostScript &&
+                 state->page > 1 && state->run.pagesSeen == 0 && state->documentPages <= 0 &&
+                 state->run.ranToEnd;
   if (!unknown) return;
   ConversionState counting;
   counting.g_in = state->g_in;
-  counting.quiet = true;
-  counting.counting = true;
   counting.kind = state->kind;
-  ConversionState* served = g_conversion;
-  g_conversion = &counting;
-  {
-    RunningInstance instance;
-    render_page(&counting, {nullptr, kDefaultResolution}, &instance);
-  }
-  g_conversion = served;
+  run_to_count(&counting);
   if (counting.run.ranToEnd) state->documentPages = pages_made(counting);
 }
 
@@ -387,13 +396,7 @@ int32 count_document_pages(BPositionIO* source, bool* fromComment) {
     header = scan_document_header(&state);
     if (header.pages >= 0) return known_page_count(state, header, fromComment);
   }
-  // Asked for a page no document has, the interpreter draws nothing and a PDF tells its
-  // count; a PostScript document runs to its end through all of its pages.
-  state.page = INT32_MAX;
-  state.counting = true;
-  ServedConversion served(&state);
-  RunningInstance instance;
-  render_page(&state, {nullptr, kDefaultResolution}, &instance);
+  run_to_count(&state);
   return known_page_count(state, header, fromComment);
 }
 

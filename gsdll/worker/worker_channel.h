@@ -41,7 +41,8 @@ gsdll::Message& receive(int64_t deadline_ms = os::kNoDeadline);
 // Sends `request` and waits for its reply, as the protocol pairs them, until the deadline;
 // ends the worker when anything else comes, or nothing.
 template <typename Request>
-const gsdll::ReplyOf<Request>& request(const Request& body, const gsdll::Message** message = nullptr,
+const gsdll::ReplyOf<Request>& request(const Request& body,
+                                       const gsdll::Message** message = nullptr,
                                        int64_t deadline_ms = os::kNoDeadline) {
   send(body);
   const gsdll::Message& next = receive(deadline_ms);

@@ -313,7 +313,8 @@ TEST(HostPagesTest, OrventWritesEveryPageWhateverTheCommentSays) {
       orvent_test::ProgramResult one =
           run_translate({"-p", std::to_string(page), in, alone}, {library});
       ASSERT_EQ(one.status, 0) << one.err;
-      EXPECT_TRUE(read_file(alone) == read_file(dir.file("out/page-" + std::to_string(page) + ".png")));
+      std::string inTurn = dir.file("out/page-" + std::to_string(page) + ".png");
+      EXPECT_TRUE(read_file(alone) == read_file(inTurn));
     }
     orvent_test::ProgramResult told = run_translate({"-I", in}, {library});
     ASSERT_EQ(told.status, 0) << told.err;

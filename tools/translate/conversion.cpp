@@ -173,7 +173,8 @@ ConversionResult convert_all_pages(const TranslatorImage& image, const Options& 
       name_pages_after(written, outPath, result.pages);
       return result;
     }
-    if (page == 1 && told.count <= 0 && !told.fromComment) told = identified_pages(image, options, input);
+    if (page == 1 && told.count <= 0 && !told.fromComment)
+      told = identified_pages(image, options, input);
     if (page == 1 && (told.count > 0 || told.fromComment)) pages = told;
     std::string path = page_path(outPath, page, std::max(pages.count, page));
     if (!write_page(captured, choice, input, inPath, path)) {
