@@ -10,6 +10,12 @@
 constexpr char kDocumentIndexField[] = "/documentIndex";
 // int32: how many pages the document has, which the add-on adds when it knows.
 constexpr char kDocumentCountField[] = "/documentCount";
+// bool, told back beside /documentCount: only the document's %%Pages comment says so, which
+// may be wrong; the pages after the last it counts may be asked for all the same.
+constexpr char kDocumentCountFromCommentField[] = "/documentCountFromComment";
+// bool, asked: the page may lie past the document's last; when it does, the conversion fails
+// with B_BAD_INDEX and says nothing.
+constexpr char kDocumentProbeField[] = "/documentProbe";
 // BRect: the picture is scaled to fit it, keeping its aspect.
 constexpr char kBitmapRectField[] = "bits/Rect";
 // float: dots per inch; absent means 72. For a picture written as EPS, the picture's own.

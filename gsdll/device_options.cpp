@@ -55,7 +55,8 @@ constexpr const char* kDefaultPaper = kPapers[0];
 // One unit of default user space is one device pixel (72 dpi) until the conversion's request
 // asks for another resolution (-r here would fix the resolution for good); the page is the
 // paper until the document, or the add-on's first line, sets another; the pixel format is
-// the bitmaps'.
+// the bitmaps'. -dFirstPage=1 puts the page-skipping device in place at the start, which
+// skips nothing until a conversion asks for a later first page.
 const char* const kFixedArguments[] = {
     "gs",
     "-sDEVICE=display",
@@ -64,6 +65,7 @@ const char* const kFixedArguments[] = {
     "-dSAFER",
     "-dNOPAUSE",
     "-q",
+    "-dFirstPage=1",
 };
 
 const char* value_after(const char* argument, const char* prefix) {

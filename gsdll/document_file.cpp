@@ -46,4 +46,15 @@ os::UniqueFd read_only_pdf(int fd) {
   return document;
 }
 
+FileIdentity identity_of(int fd) {
+  FileIdentity identity;
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return identity;
+  identity.device = status.st_dev;
+  identity.inode = status.st_ino;
+  identity.size = status.st_size;
+  identity.changed = status.st_ctim;
+  return identity;
+}
+
 }  // namespace gsdll

@@ -90,8 +90,20 @@ struct SizeReport {
   uint64_t offset;  // of the top-left pixel in the memory
   uint64_t length;  // of the memory
 };
-struct PageReport {};
-struct PageTakenReply {};
+// A finished page, numbered as the document counts its pages (the pages before the first one
+// wanted are skipped, not drawn). The interpreter waits for the reply before it goes on.
+struct PageReport {
+  int32_t page;
+};
+// Go on: the interpreter draws the pages that follow, a PDF's up to `lastPage`, the last page
+// now wanted. `ahead`: no conversion wants them yet; a copy kept waiting draws the next page
+// while its host is busy with the last, and is held to the time limit meanwhile.
+struct PageTakenReply {
+  int32_t lastPage;
+  uint32_t ahead;
+};
+// The pages the document holds: a PDF's count, told before its pages are drawn, or, at the
+// end of a PostScript document that finished a page, the number of its last.
 struct PagesReport {
   int32_t pages;
 };

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include <ghostscript/ierrors.h>
 
 #include "gsdll/document_file.h"
@@ -55,9 +57,13 @@ int Session::Await() {
     case Answer::kLastPage: {
       // Measured before the copy goes: its template may clear the directory once it has.
       bool overLimit = PassedTemporaryLimit(0);
-      // A --single worker goes in the background, with its directory, while the host writes
-      // the picture; a copy is its template's to collect.
-      fRun.worker.End(EndHow::kLastPage);
+      // A copy stays at the page, unanswered, and may be kept waiting for the next page of
+      // its document (Exit); a --single worker goes in the background, with its directory,
+      // while the host writes the picture.
+      if (fRun.worker.IsCopy())
+        fRun.atPage = true;
+      else
+        fRun.worker.End(EndHow::kLastPage);
       fRun.phase = Phase::kFinished;
       // The page taken was drawn on the device's earlier page, not on the one refused.
       if (fRun.pageRefused) return GSDLL_PICTURE_LIMIT;
@@ -115,6 +121,7 @@ int Session::SendBatch() {
   if (int code = CollectBatch(); code != 0 || fRun.phase == Phase::kFinished) return code;
   if (!fRun.worker.Running()) return GSDLL_FATAL;
   ContinueCommand batch{fRun.slot, (uint32_t)fRun.batched};
+  fRun.sent += fRun.batched;
   fRun.batched = 0;
   int memory = fRun.feedMemorySent ? -1 : fFeed.Descriptor();
   if (!send_message_with(fRun.worker.Channel(), batch, memory)) {
@@ -150,15 +157,29 @@ int Session::Flush() {
 
 int Session::RunPdf(int document) {
   if (int code = Flush(); code != 0 || fRun.phase == Phase::kFinished) return code;
+  fRun.closed = fRun.pdf = true;
   return Outcome(Exchange(RunPdfCommand{}, document));
 }
 
+// A PDF the host hands as a file. A copy kept waiting at a page of the same file, unchanged
+// since (its identity, size and change time), and fed the same first line, goes on; any other
+// conversion gets the file in a fresh interpreter.
 int Session::RunFile(int fd) {
   if (fRun.phase == Phase::kFailed) return fRun.failure;
   if (fRun.phase != Phase::kFeeding) return GSDLL_OUT_OF_ORDER;
   os::UniqueFd document = read_only_pdf(fd);
-  if (!document.Valid() || !fRun.router.TakeFile()) return GSDLL_OUT_OF_ORDER;
-  int code = RunPdf(document.Get());
+  if (!document.Valid()) return GSDLL_OUT_OF_ORDER;
+  FileIdentity file = identity_of(document.Get());
+  int code = 0;
+  if (WaitingCopy* waiting = fRun.candidate.get()) {
+    bool same = waiting->pdf && waiting->file.Valid() && waiting->file == file &&
+                fRun.matched == waiting->fed.Size();
+    if (!same || !GoOnWithWaiting()) code = GoOnAfresh(fRun.matched, nullptr, 0);
+    if (code == 0 && fRun.resumed) return 0;
+  }
+  if (code == 0 && !fRun.router.TakeFile()) return GSDLL_OUT_OF_ORDER;
+  fRun.file = file;
+  if (code == 0) code = RunPdf(document.Get());
   return code == 0 ? 0 : Fail(code);
 }
 
@@ -210,6 +231,32 @@ int Session::StartAndAwaitInterpreter(char* const arguments[]) {
   }
 }
 
+// A copy kept waiting at the page before the one asked for, shown to the add-on as a new
+// interpreter is (its device, its page's size, a PDF's count), to be gone on with once the
+// document proves to be the one it was fed.
+bool Session::TakeWaitingCopy(char* const arguments[]) {
+  std::unique_ptr<WaitingCopy> waiting;
+  TemplateLease lease;
+  if (!take_waiting_copy(arguments, fRun.request, &waiting, &lease)) return false;
+  fRun.worker = std::move(waiting->copy);
+  fRun.lease = std::move(lease);
+  std::swap(fFeed, waiting->feed);
+  fRun.pageMemory = std::move(waiting->pageMemory);
+  fRun.pageSize = waiting->pageSize;
+  fRun.phase = Phase::kStarted;
+  if (waiting->deviceOpen) {
+    fRun.deviceOpen = true;
+    fRun.callback(GSDLL_DEVICE, fDevice.Handle(), 1);
+  }
+  if (fRun.pageMemory.Valid()) TellSize();
+  if (waiting->documentPages >= 0) {
+    fRun.documentPages = waiting->documentPages;
+    fRun.callback(GSDLL_DOCUMENT_PAGES, nullptr, (unsigned long)waiting->documentPages);
+  }
+  fRun.candidate = std::move(waiting);
+  return true;
+}
+
 int Session::Init(GSDLL_CALLBACK callback, int argc, char* argv[]) {
   DeviceOptions options;
   PageRequest request;
@@ -219,11 +266,13 @@ int Session::Init(GSDLL_CALLBACK callback, int argc, char* argv[]) {
   if (!fFeed.Ready()) return GSDLL_NO_RESOURCES;
   fRun.callback = callback;
   fRun.request = request;
+  fRun.options = options;
   fRun.limitMs = (int64_t)(limit_value(kTimeLimit) * 1000);
   fRun.temporaryLimit = (uint64_t)(limit_value(kTemporaryLimit) * kMebibyte);
   fRun.deadlineMs = os::monotonic_ms() + fRun.limitMs;
   GhostscriptArguments arguments;
   build_ghostscript_arguments(options, &arguments);
+  if (TakeWaitingCopy(arguments.argv)) return 0;
   int code = StartAndAwaitInterpreter(arguments.argv);
   if (code != 0) {
     // A worker whose start failed ends by itself.
@@ -233,16 +282,96 @@ int Session::Init(GSDLL_CALLBACK callback, int argc, char* argv[]) {
   return code;
 }
 
+// The request, told to an interpreter that has not begun the document.
+int Session::BeginDocument() {
+  fRun.router.Start();
+  const PageRequest& request = fRun.request;
+  // Zeroed whole, so that no byte of its padding goes out uninitialised.
+  BeginCommand begin{};
+  begin.firstPage = request.firstPage;
+  begin.lastPage = request.lastPage;
+  begin.resolution = request.resolution;
+  begin.pageWidth = request.pageWidth;
+  begin.pageHeight = request.pageHeight;
+  begin.fitWidth = request.fitWidth;
+  begin.fitHeight = request.fitHeight;
+  return Exchange(begin);
+}
+
+// A copy kept waiting has begun the document long ago.
 int Session::Begin() {
   if (fRun.phase != Phase::kStarted) return GSDLL_OUT_OF_ORDER;
   fRun.phase = Phase::kFeeding;
   fRun.deadlineMs = os::monotonic_ms() + fRun.limitMs;
-  fRun.router.Start();
-  const PageRequest& request = fRun.request;
-  int code = Exchange(BeginCommand{request.firstPage, request.lastPage, request.resolution,
-                                   request.pageWidth, request.pageHeight, request.fitWidth,
-                                   request.fitHeight});
+  int code = fRun.candidate ? 0 : BeginDocument();
   return code == 0 ? 0 : Fail(code);
+}
+
+// The bytes for the interpreter, kept where a copy may be kept waiting after its page: routed,
+// or, to a copy that went on from its page, fed on.
+int Session::Take(const char* bytes, size_t length) {
+  if (fRun.worker.IsCopy()) fRun.fed.Append(bytes, length);
+  return fRun.resumed ? Feed(bytes, length) : fRun.router.Route(bytes, length, this);
+}
+
+// The waiting copy goes on from its page, with the feed where it left it; it was told to go on
+// with the next page as it was kept waiting. False when it is gone.
+bool Session::GoOnWithWaiting() {
+  WaitingCopy& waiting = *fRun.candidate;
+  if (fRun.worker.Ended()) return false;
+  fRun.fed = std::move(waiting.fed);
+  fRun.sent = fRun.fed.Size();
+  fRun.slot = waiting.slot;
+  fRun.closed = waiting.closed;
+  fRun.endSent = waiting.endSent;
+  fRun.pdf = waiting.pdf;
+  fRun.file = waiting.file;
+  fRun.lastPage = waiting.nextPage - 1;
+  fRun.feedMemorySent = true;
+  // The command it stopped in, at its page, is still to be answered.
+  fRun.answerDue = true;
+  fRun.resumed = true;
+  fRun.candidate.reset();
+  return true;
+}
+
+// A fresh interpreter for this conversion, in place of the copy kept waiting, which is ended.
+int Session::StartFresh() {
+  fRun.worker.End(EndHow::kKill);
+  CloseDevice();
+  fDevice.Unmap();
+  fRun.pageMemory = os::SharedMemory();
+  fRun.documentPages = -1;
+  fFeed.Forget();
+  fRun.lease.GiveBack();
+  GhostscriptArguments arguments;
+  build_ghostscript_arguments(fRun.options, &arguments);
+  if (int code = StartAndAwaitInterpreter(arguments.argv); code != 0) return code;
+  fRun.phase = Phase::kFeeding;
+  return BeginDocument();
+}
+
+// The document is not the waiting copy's, or not as far as it was fed: the `known` bytes that
+// matched it, then these, go to a fresh interpreter.
+int Session::GoOnAfresh(size_t known, const char* bytes, size_t length) {
+  std::unique_ptr<WaitingCopy> waiting = std::move(fRun.candidate);
+  if (int code = StartFresh(); code != 0) return code;
+  if (int code = Take(waiting->fed.Data(), known); code != 0) return code;
+  return length > 0 ? Take(bytes, length) : 0;
+}
+
+// Compares the bytes with those the waiting copy was fed, and goes on with it once all of
+// those came the same; a document fed whole must also end where it ended.
+int Session::TakeAgainstWaiting(const char* bytes, size_t length) {
+  const FedBytes& fed = fRun.candidate->fed;
+  size_t known = fRun.matched;
+  size_t compared = std::min(length, fed.Size() - known);
+  if (memcmp(fed.Data() + known, bytes, compared) != 0) return GoOnAfresh(known, bytes, length);
+  fRun.matched += compared;
+  if (fRun.matched < fed.Size()) return 0;
+  if (fRun.candidate->closed) return compared == length ? 0 : GoOnAfresh(known, bytes, length);
+  if (!GoOnWithWaiting()) return GoOnAfresh(known, bytes, length);
+  return length > compared ? Take(bytes + compared, length - compared) : 0;
 }
 
 int Session::Continue(const char* bytes, int length) {
@@ -255,7 +384,8 @@ int Session::Continue(const char* bytes, int length) {
   }
   // Zero bytes would tell the interpreter nothing, and are never passed on.
   if (bytes == nullptr || length <= 0) return 0;
-  int code = fRun.router.Route(bytes, (size_t)length, this);
+  int code = fRun.candidate ? TakeAgainstWaiting(bytes, (size_t)length)
+                            : Take(bytes, (size_t)length);
   return code == 0 ? 0 : Fail(code);
 }
 
@@ -266,10 +396,20 @@ int Session::End() {
     case Phase::kFailed: return fRun.failure;
     default: return GSDLL_OUT_OF_ORDER;
   }
+  int code = 0;
+  // A waiting copy goes on where the whole of what it was fed came; a shorter document is
+  // not the one it has.
+  if (WaitingCopy* waiting = fRun.candidate.get()) {
+    size_t known = fRun.matched;
+    if (known < waiting->fed.Size() || !GoOnWithWaiting()) code = GoOnAfresh(known, nullptr, 0);
+  }
   bool finished = fRun.phase == Phase::kFinished;
-  int code = finished ? 0 : fRun.router.Finish(this);
+  if (code == 0 && !finished && !fRun.resumed) code = fRun.router.Finish(this);
   if (code == 0 && fRun.phase != Phase::kFinished) code = Flush();
-  if (code == 0 && fRun.phase != Phase::kFinished) code = Outcome(Exchange(EndCommand{}));
+  if (code == 0 && fRun.phase != Phase::kFinished && !fRun.endSent) {
+    fRun.closed = fRun.endSent = true;
+    code = Outcome(Exchange(EndCommand{}));
+  }
   // A document need not show its page: the device is shown at its end in any case.
   ShowDevice();
   fRun.phase = Phase::kEnded;
@@ -277,8 +417,50 @@ int Session::End() {
   return code;
 }
 
+// A copy that stopped at the page asked for, after a clean end, is kept waiting in its
+// template for the next page of its document, with what the next conversion needs to go on
+// with it. Only bytes kept whole can prove a document the same.
+bool Session::KeepWaiting() {
+  if (!fRun.atPage || !fRun.worker.IsCopy() || fRun.phase != Phase::kEnded ||
+      fRun.failure != 0 || !fRun.fed.Whole() || fRun.candidate)
+    return false;
+  auto waiting = std::make_unique<WaitingCopy>();
+  bool pdf = fRun.pdf;
+  // A PostScript document's bytes batched but not sent were never read.
+  if (!pdf) fRun.fed.Truncate(fRun.sent);
+  waiting->copy = std::move(fRun.worker);
+  waiting->feed = std::move(fFeed);
+  fFeed = FeedMemory();
+  waiting->pageMemory = std::move(fRun.pageMemory);
+  waiting->pageSize = fRun.pageSize;
+  waiting->deviceOpen = fRun.deviceOpen;
+  waiting->request = fRun.request;
+  waiting->nextPage = fRun.lastPage + 1;
+  waiting->documentPages = pdf ? fRun.documentPages : -1;
+  waiting->fed = std::move(fRun.fed);
+  waiting->closed = fRun.closed;
+  waiting->endSent = fRun.endSent;
+  waiting->slot = fRun.slot;
+  waiting->pdf = pdf;
+  waiting->file = fRun.file;
+  waiting->until = os::monotonic_ms() + kWaitingCopyMs;
+  // It draws the next page while the host writes this one; only a conversion that proves to
+  // be of the same document gets it.
+  if (!send_reply<PageReport>(waiting->copy.Channel(), PageTakenReply{waiting->nextPage, 1}))
+    return false;
+  fRun.lease.GiveBackWaiting(std::move(waiting));
+  return true;
+}
+
 int Session::Exit() {
   if (Idle()) return GSDLL_OUT_OF_ORDER;
+  if (KeepWaiting()) {
+    Release();
+    return 0;
+  }
+  // A copy stopped at its page hears nothing more, nor does a waiting copy that was not gone
+  // on with: either is ended.
+  if (fRun.atPage || fRun.candidate) fRun.worker.End(EndHow::kKill);
   int code = 0;
   if (fRun.worker.Running()) {
     fRun.deadlineMs = os::monotonic_ms() + fRun.limitMs;

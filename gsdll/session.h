@@ -11,6 +11,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <string>
 
 #include "gsdll/device_buffer.h"
 #include "gsdll/device_options.h"
@@ -19,6 +20,7 @@
 #include "gsdll/gsdll.h"
 #include "gsdll/protocol.h"
 #include "gsdll/template_pool.h"
+#include "gsdll/waiting_copy.h"
 #include "gsdll/worker_process.h"
 
 namespace gsdll {
@@ -58,6 +60,7 @@ class Session : private DocumentSink {
     int failure = 0;  // the code of kFailed, or of the end
     GSDLL_CALLBACK callback = nullptr;
     PageRequest request;
+    DeviceOptions options;
     Worker worker;
     TemplateLease lease;  // the template the copy came from
     DocumentRouter router;
@@ -74,6 +77,24 @@ class Session : private DocumentSink {
     // The worker refused the page the document asked for as too large, and the device kept
     // its earlier one: until a later page is taken, a page drawn is not the document's.
     bool pageRefused = false;
+    // What a copy kept waiting at its page needs, and the next conversion checks: the bytes
+    // handed in, how many of them reached the interpreter, and where the document stands.
+    FedBytes fed;
+    size_t sent = 0;
+    bool closed = false;   // the document is in whole: a PDF ran, or the end was sent
+    bool endSent = false;
+    int32_t lastPage = 0;  // the number of the page the worker finished last
+    int32_t documentPages = -1;
+    bool atPage = false;   // the copy stays at its last page: it was not answered
+    os::SharedMemory pageMemory;  // the page as the last size told it
+    SizeReport pageSize{};
+    bool pdf = false;      // the document is a PDF, which ran whole
+    FileIdentity file;     // the PDF's file, where the host handed one
+    // A copy kept waiting that this conversion may go on with, once its bytes have proved to
+    // be the ones the copy was fed: `matched` of them so far. Until then nothing is fed.
+    std::unique_ptr<WaitingCopy> candidate;
+    size_t matched = 0;
+    bool resumed = false;  // it went on: the rest of the document is fed to it as it comes
   };
 
   // How waiting for a command's answer ended.
@@ -88,6 +109,15 @@ class Session : private DocumentSink {
   int StartAndAwaitInterpreter(char* const arguments[]);
   // Sends the command, with the descriptor where its kind carries one, and waits for its
   // answer.
+  int StartFresh();
+  int BeginDocument();
+  int Take(const char* bytes, size_t length);
+  int TakeAgainstWaiting(const char* bytes, size_t length);
+  int GoOnAfresh(size_t known, const char* bytes, size_t length);
+  bool GoOnWithWaiting();
+  bool TakeWaitingCopy(char* const arguments[]);
+  bool KeepWaiting();
+  void TellSize();
   template <typename Command>
   int Exchange(const Command& command, int descriptor = -1);
   int Await();
@@ -96,7 +126,7 @@ class Session : private DocumentSink {
   Handled PassInput(const StdinRequest& request);
   void PassDevice(const DeviceReport& report);
   void PassSize(const SizeReport& size);
-  Handled PassPage();
+  Handled PassPage(const PageReport& report);
   void PassRefusal(const PageRefusedReport& refused);
   void CloseDevice();
   int SendBatch();

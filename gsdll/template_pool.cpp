@@ -14,6 +14,7 @@
 #include "gsdll/library_owned.h"
 #include "gsdll/limits.h"
 #include "gsdll/protocol.h"
+#include "gsdll/waiting_copy.h"
 #include "gsdll/worker_mode.h"
 
 namespace gsdll {
@@ -25,6 +26,9 @@ struct Template {
   bool lent = false;
   // The answers to its start and forks: one exchange at a time, by the thread it is lent to.
   std::unique_ptr<Message> answer = std::make_unique<Message>();
+  // Its copy that stays at a page for the next one, if any; it goes first when the template
+  // does, and when the template forks another copy, which takes its place.
+  std::unique_ptr<WaitingCopy> waiting;
 };
 
 namespace {
@@ -61,12 +65,16 @@ class Templates {
   // `code` the start's failure, or 0 when none could be started or none is free.
   Template* Lend(const std::string& key, char* const arguments[], int64_t deadline_ms,
                  int* code);
-  void GiveBack(Template* lent);
+  void GiveBack(Template* lent, std::unique_ptr<WaitingCopy> waiting = nullptr);
+  // The waiting copy that goes on to `request`, its template lent; null when none does.
+  Template* LendWaiting(const std::string& key, const PageRequest& request,
+                        std::unique_ptr<WaitingCopy>* waiting);
   // Ends every template: at the end of its channel it ends its copy and removes its files.
   void EndAll();
 
  private:
   Template* LendIdle(const std::string& key);
+  void EndOverdueWaiting();
   bool MakeRoom();
   // A template of this process: a host's forked child has copies of the parent's channels,
   // which are not its to use.
@@ -80,7 +88,11 @@ class Templates {
 
 void Templates::ForgetForeign() {
   if (fOwner == getpid()) return;
-  for (Template& one : fTemplates) one.process.End(EndHow::kLetGo);
+  for (Template& one : fTemplates) {
+    if (one.waiting) one.waiting->copy.End(EndHow::kLetGo);
+    one.waiting.reset();
+    one.process.End(EndHow::kLetGo);
+  }
   fTemplates.clear();
   fOwner = getpid();
 }
@@ -98,9 +110,38 @@ Template* Templates::LendIdle(const std::string& key) {
     }
     one->lent = true;
     one->lastUse = ++fUses;
+    // The copy it forks next takes the place of the one that waits.
+    one->waiting.reset();
     return &*one;
   }
   return nullptr;
+}
+
+// A copy kept waiting longer than it may be is ended: its process, and what the host holds
+// for it.
+void Templates::EndOverdueWaiting() {
+  int64_t now = os::monotonic_ms();
+  for (Template& one : fTemplates)
+    if (!one.lent && one.waiting && now >= one.waiting->until) one.waiting.reset();
+}
+
+Template* Templates::LendWaiting(const std::string& key, const PageRequest& request,
+                                 std::unique_ptr<WaitingCopy>* waiting) {
+  pthread_mutex_lock(&fLock);
+  ForgetForeign();
+  EndOverdueWaiting();
+  Template* lent = nullptr;
+  for (Template& one : fTemplates) {
+    if (one.lent || one.key != key || !one.waiting || !goes_on_to(one.waiting.get(), request))
+      continue;
+    one.lent = true;
+    one.lastUse = ++fUses;
+    *waiting = std::move(one.waiting);
+    lent = &one;
+    break;
+  }
+  pthread_mutex_unlock(&fLock);
+  return lent;
 }
 
 // Drops the least used idle template where there are as many as there may be; false when
@@ -120,6 +161,7 @@ Template* Templates::Lend(const std::string& key, char* const arguments[],
   *code = 0;
   pthread_mutex_lock(&fLock);
   ForgetForeign();
+  EndOverdueWaiting();
   Template* lent = LendIdle(key);
   if (lent != nullptr || !MakeRoom()) {
     pthread_mutex_unlock(&fLock);
@@ -150,16 +192,23 @@ Template* Templates::Lend(const std::string& key, char* const arguments[],
   return nullptr;
 }
 
-void Templates::GiveBack(Template* lent) {
+void Templates::GiveBack(Template* lent, std::unique_ptr<WaitingCopy> waiting) {
   pthread_mutex_lock(&fLock);
   lent->lent = false;
+  // The one it replaces, if any, ends as it goes.
+  lent->waiting = std::move(waiting);
   pthread_mutex_unlock(&fLock);
 }
 
+// A waiting copy is ended before its template, which would otherwise give it a moment to go
+// by itself.
 void Templates::EndAll() {
   pthread_mutex_lock(&fLock);
   ForgetForeign();
-  for (Template& one : fTemplates) one.process.End(EndHow::kLetGo);
+  for (Template& one : fTemplates) {
+    one.waiting.reset();
+    one.process.End(EndHow::kLetGo);
+  }
   fTemplates.clear();
   pthread_mutex_unlock(&fLock);
 }
@@ -199,6 +248,21 @@ void TemplateLease::GiveBack() {
   if (fTemplate == nullptr) return;
   templates().GiveBack(fTemplate);
   fTemplate = nullptr;
+}
+
+void TemplateLease::GiveBackWaiting(std::unique_ptr<WaitingCopy> waiting) {
+  if (fTemplate == nullptr) return;
+  templates().GiveBack(fTemplate, std::move(waiting));
+  fTemplate = nullptr;
+}
+
+bool take_waiting_copy(char* const interpreterArguments[], const PageRequest& request,
+                       std::unique_ptr<WaitingCopy>* waiting, TemplateLease* lease) {
+  if (!templates_wanted()) return false;
+  Template* lent = templates().LendWaiting(key_of(interpreterArguments), request, waiting);
+  if (lent == nullptr) return false;
+  *lease = TemplateLease(lent);
+  return true;
 }
 
 bool templates_wanted() {

@@ -9,11 +9,15 @@
 
 #include <stdint.h>
 
+#include <memory>
+
+#include "gsdll/device_options.h"
 #include "gsdll/worker_process.h"
 
 namespace gsdll {
 
 struct Template;
+struct WaitingCopy;
 
 // A template lent to one conversion, given back when it goes.
 class TemplateLease {
@@ -28,6 +32,9 @@ class TemplateLease {
   TemplateLease(const TemplateLease&) = delete;
   TemplateLease& operator=(const TemplateLease&) = delete;
   void GiveBack();
+  // Gives the template back with its copy kept waiting in it (waiting_copy.h), in place of
+  // one kept before.
+  void GiveBackWaiting(std::unique_ptr<WaitingCopy> waiting);
 
  private:
   Template* fTemplate = nullptr;
@@ -45,6 +52,11 @@ struct ForkedCopy {
 // the code of the interpreter's start when the interpreter itself cannot start with these
 // arguments.
 bool fork_copy(char* const interpreterArguments[], int64_t deadline_ms, ForkedCopy* result);
+
+// The copy kept waiting for these arguments that goes on to the page `request` asks for, with
+// its template lent to the caller; false when there is none.
+bool take_waiting_copy(char* const interpreterArguments[], const PageRequest& request,
+                       std::unique_ptr<WaitingCopy>* waiting, TemplateLease* lease);
 
 // Ends every template; run when the library goes.
 void end_templates();

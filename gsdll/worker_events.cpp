@@ -40,20 +40,31 @@ void Session::PassDevice(const DeviceReport& report) {
   fRun.callback(GSDLL_DEVICE, fDevice.Handle(), opened ? 1 : 0);
 }
 
+// The memory is kept with its size, for a copy kept waiting at its page to be shown again.
 void Session::PassSize(const SizeReport& size) {
-  os::SharedMemory memory = os::SharedMemory::Received(std::move(fMessage->descriptor));
-  // A size the device cannot be read at is not told: the add-on would take it for the page.
-  if (!fDevice.Map(memory, size)) return;
+  fRun.pageMemory = os::SharedMemory::Received(std::move(fMessage->descriptor));
+  fRun.pageSize = size;
+  TellSize();
+}
+
+// A size the device cannot be read at is not told: the add-on would take it for the page.
+void Session::TellSize() {
+  const SizeReport& size = fRun.pageSize;
+  if (!fDevice.Map(fRun.pageMemory, size)) return;
   fRun.pageRefused = false;
   fRun.callback(GSDLL_SIZE, fDevice.Handle(),
                 (unsigned long)(uint32_t)size.width | ((unsigned long)(uint32_t)size.height << 16));
 }
 
-// A page the callback takes as the last it wants is not answered: the rest is not run.
-Session::Handled Session::PassPage() {
-  if (fRun.callback(GSDLL_PAGE, fDevice.Handle(), 0) != 0) return Handled::kLastPage;
-  return send_reply<PageReport>(fRun.worker.Channel(), PageTakenReply{}) ? Handled::kGoOn
-                                                                         : Handled::kBroken;
+// A page the callback takes as the last it wants is not answered: the rest is not run. The
+// callback hears the page's number in the document.
+Session::Handled Session::PassPage(const PageReport& report) {
+  fRun.lastPage = report.page;
+  unsigned long number = report.page > 0 ? (unsigned long)report.page : 0;
+  if (fRun.callback(GSDLL_PAGE, fDevice.Handle(), number) != 0) return Handled::kLastPage;
+  bool sent =
+      send_reply<PageReport>(fRun.worker.Channel(), PageTakenReply{fRun.request.lastPage, 0});
+  return sent ? Handled::kGoOn : Handled::kBroken;
 }
 
 void Session::PassRefusal(const PageRefusedReport& refused) {
@@ -82,14 +93,14 @@ Session::Handled Session::HandleEvent() {
             PassSize(size);
             return Handled::kGoOn;
           },
-          [this](const PageReport&, Message&) { return PassPage(); },
+          [this](const PageReport& report, Message&) { return PassPage(report); },
           [this](const PageRefusedReport& refused, Message&) {
             PassRefusal(refused);
             return Handled::kGoOn;
           },
           [this](const PagesReport& pages, Message&) {
-            fRun.callback(GSDLL_DOCUMENT_PAGES, nullptr,
-                          pages.pages > 0 ? (unsigned long)pages.pages : 0);
+            fRun.documentPages = pages.pages > 0 ? pages.pages : 0;
+            fRun.callback(GSDLL_DOCUMENT_PAGES, nullptr, (unsigned long)fRun.documentPages);
             return Handled::kGoOn;
           },
       },

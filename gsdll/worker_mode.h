@@ -3,6 +3,8 @@
 #ifndef ORVENT_GSDLL_WORKER_MODE_H
 #define ORVENT_GSDLL_WORKER_MODE_H
 
+#include <stdint.h>
+
 namespace gsdll {
 
 // The descriptor of the channel the adapter hands a worker it starts.
@@ -14,15 +16,23 @@ constexpr char kTemplateMode[] = "--template";
 constexpr char kSingleMode[] = "--single";
 
 // What a template's copies call themselves (as ps shows them): one forked ahead waits as a
-// spare until it is handed out and runs documents as a copy.
+// spare until it is handed out and runs documents as a copy; one kept waiting at a page for
+// the next page of its document is a copy that waits until it is at work again.
 constexpr char kSpareName[] = "orvent_gs_spare";
 constexpr char kCopyName[] = "orvent_gs_copy";
+constexpr char kWaitingName[] = "orvent_gs_wait";
 
 // The directory the adapter made for the worker, in the worker's environment. The
 // interpreter's temporary directory (its TMPDIR, which it alone may read and write) is the
 // work directory inside it, made afresh for each conversion.
 constexpr char kWorkerDirVariable[] = "ORVENT_GS_WORKER_DIR";
 constexpr char kWorkDirLeaf[] = "/work";
+
+// A template's copy that delivered the page asked for stays stopped at that page, waiting for
+// the next page of the same document: for at most kWaitingCopyMs, after which the adapter ends
+// it; the copy ends itself once kWaitingCopyGraceMs more have passed without an answer.
+constexpr int64_t kWaitingCopyMs = 30000;
+constexpr int64_t kWaitingCopyGraceMs = 10000;
 
 }  // namespace gsdll
 

@@ -23,7 +23,7 @@ struct RenderRun {
   bool g_drawn = false;         // the page asked for is in
   bool pageDue = false;         // the page asked for is finished, and is to be taken
   char* Device = nullptr;       // the device handle last reported
-  int32 pagesSeen = 0;          // pages the interpreter finished so far
+  int32 pagesSeen = 0;          // the number of the page the interpreter finished last
   int32 refusedWidth = 0;       // the page the library refused as too large, while it stands
                                 // (no later size was told)
   int32 refusedHeight = 0;
@@ -44,6 +44,8 @@ struct ConversionState {
   PSView* g_view = nullptr;  // only while the picture is written
 
   bool quiet = false;  // only the pages are counted: nothing is said, no page is taken
+  bool counting = false;   // the run goes through every page, none of which is taken
+  bool probing = false;    // the host asked for a page that may not be there: none is no fault
   DocumentKind kind = DocumentKind::kPostScript;
   int32 page = 1;            // the page asked for, from 1
   int32 documentPages = -1;  // as the library tells a PDF's page count; -1 until told

@@ -34,13 +34,15 @@ void take_page(ConversionState* state) {
   state->run.g_frame = BRect(0, 0, state->run.g_w - 1, state->run.g_h - 1);
 }
 
-// A finished page: the one asked for is due, and then no later one is wanted. A PostScript
-// document shows its pages in turn; the PDF reader runs the page asked for alone. It is
-// taken once the call returns: its memory stays readable until the picture is written, and
-// the interpreter, told that enough pages came, is let go meanwhile.
-int page_finished(ConversionState* state) {
+// A finished page: the one asked for is due, and then no later one is wanted. The library
+// numbers the pages it finishes, as it skips those before the one asked for (a library that
+// does not, numbering none, shows them all in turn); the PDF reader runs the page asked for
+// alone. It is taken once the call returns: its memory stays readable until the picture is
+// written, and the interpreter, told that enough pages came, is let go meanwhile.
+int page_finished(ConversionState* state, unsigned long number) {
   if (state == nullptr || !state->run.feeding || state->run.g_drawn || state->run.pageDue) return 0;
-  state->run.pagesSeen++;
+  state->run.pagesSeen = number > 0 ? (int32)number : state->run.pagesSeen + 1;
+  if (state->counting) return 0;
   if (state->kind == DocumentKind::kPostScript && state->run.pagesSeen < state->page) return 0;
   state->run.pageDue = true;
   state->run.stoppedAtPage = true;
@@ -56,7 +58,7 @@ void take_due_page(ConversionState* state) {
 }
 
 void take_unshown_page(ConversionState* state) {
-  if (state->run.g_drawn || !state->run.shown) return;
+  if (state->run.g_drawn || !state->run.shown || state->counting) return;
   if (state->kind == DocumentKind::kPostScript && state->run.pagesSeen == 0 && state->page == 1)
     take_page(state);
 }
@@ -89,7 +91,7 @@ int gsdll_callback(int message, char* str, unsigned long count) {
       if (state != nullptr && state->run.feeding) state->run.shown = true;
       return 0;
     case GSDLL_PAGE:
-      return page_finished(state);
+      return page_finished(state, count);
     case GSDLL_SIZE:
       // A page taken: one refused before it no longer stands.
       if (state != nullptr) {

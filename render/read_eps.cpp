@@ -14,6 +14,7 @@
 #include "render/first_line.h"
 #include "render/gs_binding.h"
 #include "render/gsdll_callback.h"
+#include "render/page_count.h"
 #include "render/picture_limit.h"
 #include "render/picture_stream.h"
 #include "render/render_request.h"
@@ -204,9 +205,11 @@ status_t feed_document(ConversionState* state, DocumentReadAhead* ahead) {
   return B_OK;
 }
 
-// The pages a PostScript document that ran to its end made: those it showed, or one when it
-// only drew (the end shows the device, which is then its page).
+// The pages a PostScript document that ran to its end made: as many as the number of the
+// last it showed (the library tells it where it skipped the pages before the one asked for),
+// or one when it only drew (the end shows the device, which is then its page).
 int32 pages_made(const ConversionState& state) {
+  if (state.documentPages > state.run.pagesSeen) return state.documentPages;
   return state.run.pagesSeen == 0 && (state.run.g_drawn || state.run.shown) ? 1 : state.run.pagesSeen;
 }
 
@@ -222,8 +225,44 @@ status_t hand_document(ConversionState* state, DocumentReadAhead* ahead, int fil
   return feed_document(state, ahead);
 }
 
-// Why no page came, once the document ended without an error.
+status_t render_page(ConversionState* state, const Geometry& geometry, RunningInstance* instance);
+
+// A run of the document only to count its pages, at one pixel a point, saying nothing: a
+// PostScript document goes through all of them from the first to its end; a PDF, asked for a
+// page none has, tells its count and draws nothing. The thread's conversion before it is
+// served again after it.
+void run_to_count(ConversionState* counting) {
+  counting->quiet = true;
+  counting->counting = true;
+  counting->page = INT32_MAX;
+  ConversionState* served = g_conversion;
+  g_conversion = counting;
+  {
+    RunningInstance instance;
+    render_page(counting, Geometry(), &instance);
+  }
+  g_conversion = served;
+}
+
+// A PostScript document whose pages before the one asked for were skipped, and which ended
+// before it, has not shown how many it has: a run through all of them counts them.
+void count_skipped_pages(ConversionState* state) {
+  bool unknown = !state->counting && state->kind == DocumentKind::kPostScript &&
+                 state->page > 1 && state->run.pagesSeen == 0 && state->documentPages <= 0 &&
+                 state->run.ranToEnd;
+  if (!unknown) return;
+  ConversionState counting;
+  counting.g_in = state->g_in;
+  counting.kind = state->kind;
+  run_to_count(&counting);
+  if (counting.run.ranToEnd) state->documentPages = pages_made(counting);
+}
+
+// Why no page came, once the document ended without an error. A host that asked for a page
+// that may not be there hears nothing of it.
 status_t missing_page(ConversionState* state) {
+  if (state->probing) return kNoSuchPage;
+  count_skipped_pages(state);
   int32 pages = state->kind == DocumentKind::kPdf ? state->documentPages : pages_made(*state);
   const char* reason = state->run.output.Reason();
   if (pages <= 0) {
@@ -252,7 +291,9 @@ status_t render_page(ConversionState* state, const Geometry& geometry,
   LibraryArguments arguments;
   char paper[kPaperNameSize];
   system_paper_name(paper);
-  InstanceRequest request{state->page, geometry.resolution, geometry.box, paper};
+  // A count of a PostScript document's pages goes through all of them from the first.
+  int32 first = state->counting && state->kind == DocumentKind::kPostScript ? 1 : state->page;
+  InstanceRequest request{first, geometry.resolution, geometry.box, paper};
   if (geometry.fit != nullptr) {
     request.fitWidth = fit_side(geometry.fit->fitWidth);
     request.fitHeight = fit_side(geometry.fit->fitHeight);
@@ -308,10 +349,22 @@ status_t render_page(ConversionState* state, const Geometry& geometry,
 // The pages the document has, where that can be told: a PDF says; a PostScript document's
 // comment says, or the pages it showed when it ran to its end (one, when it drew without
 // showing a page).
-int32 known_page_count(const ConversionState& state, const DocumentHeader& header) {
+int32 known_page_count(const ConversionState& state, const DocumentHeader& header,
+                       bool* fromComment = nullptr) {
+  if (fromComment != nullptr) *fromComment = false;
   if (state.kind == DocumentKind::kPdf) return state.documentPages;
-  if (header.pages >= 0) return header.pages;
-  return state.run.ranToEnd ? pages_made(state) : -1;
+  if (state.run.ranToEnd) return pages_made(state);
+  if (header.pages < 0) return -1;
+  if (fromComment != nullptr) *fromComment = true;
+  return header.pages;
+}
+
+// Tells the host the count, and whether it is only the comment's.
+void tell_known_page_count(BMessage* extension, const ConversionState& state,
+                           const DocumentHeader& header) {
+  bool fromComment;
+  tell_page_count(extension, known_page_count(state, header, &fromComment));
+  if (fromComment) tell_count_from_comment(extension);
 }
 
 // The box the picture is cropped to, at the resolution it is drawn at: the whole-point box,
@@ -354,6 +407,7 @@ status_t render(ConversionState* state, BMessage* extension) {
   RenderRequest request;
   if (status_t status = read_render_request(extension, &request); status != B_OK) return status;
   state->page = request.page;
+  state->probing = probing_for_page(extension);
   state->kind = kind_of(state->g_in);
   DocumentHeader header;
   if (state->kind == DocumentKind::kPostScript) {
@@ -368,31 +422,27 @@ status_t render(ConversionState* state, BMessage* extension) {
   if (status == B_OK && request.fit)
     status = check_fitted_picture(request, state->run.g_w, state->run.g_h);
   // Also when the page is not there: the host learns how many there are.
-  tell_page_count(extension, known_page_count(*state, header));
+  tell_known_page_count(extension, *state, header);
   if (status != B_OK) return status;
   return write_picture_stream(state);
 }
 
 }  // namespace
 
-int32 count_document_pages(BPositionIO* source) {
+int32 count_document_pages(BPositionIO* source, bool* fromComment) {
   ConversionState state;
   state.g_in = source;
   state.quiet = true;
   state.kind = kind_of(source);
+  if (fromComment != nullptr) *fromComment = false;
   DocumentHeader header;
   if (state.kind == DocumentKind::kPostScript) {
     source->Seek(0, SEEK_SET);
     header = scan_document_header(&state);
-    if (header.pages >= 0) return header.pages;
+    if (header.pages >= 0) return known_page_count(state, header, fromComment);
   }
-  // Asked for a page no document has, the interpreter draws nothing: a PDF tells its count,
-  // and a PostScript document runs to its end through all of its pages.
-  state.page = INT32_MAX;
-  ServedConversion served(&state);
-  RunningInstance instance;
-  render_page(&state, Geometry(), &instance);
-  return known_page_count(state, header);
+  run_to_count(&state);
+  return known_page_count(state, header, fromComment);
 }
 
 status_t ReadEPS(BPositionIO* source, BPositionIO* destination, BMessage* extension) {

@@ -17,9 +17,10 @@
 // threads take turns.
 status_t ReadEPS(BPositionIO* source, BPositionIO* destination, BMessage* extension = nullptr);
 
-// How many pages the document has: a PostScript document's "%%Pages:" comment, else the pages
-// it makes when it runs to its end; a PDF's own count (both of these take the interpreter);
-// -1 where it cannot be told. Says nothing.
-int32 count_document_pages(BPositionIO* source);
+// How many pages the document has: a PostScript document's "%%Pages:" comment (then
+// `*fromComment` is set, where given: the comment may be wrong), else the pages it makes when
+// it runs to its end; a PDF's own count (both of these take the interpreter); -1 where it
+// cannot be told. Says nothing.
+int32 count_document_pages(BPositionIO* source, bool* fromComment = nullptr);
 
 #endif

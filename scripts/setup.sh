@@ -10,7 +10,7 @@ packages=(
   xvfb x11-utils xdotool
   libpaper-dev enscript
   netpbm poppler-utils time valgrind strace clang-14 libclang-rt-14-dev
-  zlib1g-dev epstool imagemagick
+  zlib1g-dev epstool imagemagick man-db groff-base
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include "formats/recognition.h"
 #include "formats/stream_write.h"
 #include "render/gs_binding.h"
+#include "render/page_count.h"
 #include "render/read_eps.h"
 #include "render/render_request.h"
 
@@ -57,8 +58,11 @@ status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* io
   if (kind == INPUT_POSTSCRIPT && !ghostscript_available()) return B_NO_TRANSLATOR;
   fill_info(outInfo, kind);
   // Counting a PDF's pages takes the interpreter, so only a host that asks pays for it.
-  if (kind == INPUT_POSTSCRIPT && ioExtension != nullptr)
-    tell_page_count(ioExtension, count_document_pages(inSource));
+  if (kind == INPUT_POSTSCRIPT && ioExtension != nullptr) {
+    bool fromComment = false;
+    tell_page_count(ioExtension, count_document_pages(inSource, &fromComment));
+    if (fromComment) tell_count_from_comment(ioExtension);
+  }
   return B_OK;
 }
 

@@ -10,6 +10,7 @@
 
 #include "gsdll/limits.h"
 #include "gsdll/worker/worker_channel.h"
+#include "gsdll/worker_mode.h"
 #include "os/shared_memory.h"
 
 namespace gsdll_worker {
@@ -105,6 +106,9 @@ class PageMemory {
   int Resizing(int width, int height);
   int Resized(void* device, const PageShape& shape);
   int PageFinished(void* device);
+  void NumberPages(int32_t first, int32_t last);
+  int32_t LastFinished() const { return fNextPage - 1 >= fFirstPage ? fNextPage - 1 : 0; }
+  int32_t LastWanted() const { return fLastWanted; }
 
  private:
   SharedBlock* FreeSlot();
@@ -116,6 +120,11 @@ class PageMemory {
   SharedBlock fSpare;
   void* fDevice = nullptr;
   PageShape fPage;
+  // The pages the device finishes, as the document numbers them: the first is the first page
+  // wanted, since the pages before it are skipped.
+  int32_t fFirstPage = 1;
+  int32_t fNextPage = 1;
+  int32_t fLastWanted = 1;
 };
 
 SharedBlock* PageMemory::FreeSlot() {
@@ -196,10 +205,22 @@ int PageMemory::Resized(void* device, const PageShape& shape) {
   return 0;
 }
 
+// The adapter answers when it wants the pages after this one; until then the interpreter
+// stays at this page, its pixels untouched. A copy kept waiting for the next page of its
+// document that hears nothing for longer than its adapter keeps it ends itself.
 int PageMemory::PageFinished(void* device) {
   if (device != fDevice || !telling_events()) return 0;
-  request(gsdll::PageReport{});
+  int64_t deadline = os::monotonic_ms() + gsdll::kWaitingCopyMs + gsdll::kWaitingCopyGraceMs;
+  const gsdll::PageTakenReply& reply =
+      request(gsdll::PageReport{fNextPage++}, nullptr, deadline);
+  if (reply.lastPage > 0) fLastWanted = reply.lastPage;
   return 0;
+}
+
+void PageMemory::NumberPages(int32_t first, int32_t last) {
+  fFirstPage = first;
+  fNextPage = first;
+  fLastWanted = last;
 }
 
 // Gives one block memory of the copy's own at the same address, holding what it held. The
@@ -286,5 +307,8 @@ display_callback* display_callbacks() { return &s_callbacks; }
 void* display_handle() { return &s_pageMemory; }
 bool take_own_page_memory() { return s_pageMemory.TakeOwn(); }
 void announce_device() { s_pageMemory.Announce(); }
+void number_pages(int32_t first, int32_t last) { s_pageMemory.NumberPages(first, last); }
+int32_t last_page_finished() { return s_pageMemory.LastFinished(); }
+int32_t last_page_wanted() { return s_pageMemory.LastWanted(); }
 
 }  // namespace gsdll_worker

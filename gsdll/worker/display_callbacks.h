@@ -5,6 +5,7 @@
 
 // The header uses size_t without including what declares it.
 #include <stddef.h>
+#include <stdint.h>
 
 #include <ghostscript/gdevdsp.h>
 
@@ -21,6 +22,13 @@ bool take_own_page_memory();
 
 // Tells the adapter of the open device and its page, as the start of an instance does.
 void announce_device();
+
+// The pages the device finishes from now on are numbered from `first`, and the adapter wants
+// them up to `last`; its answer to a page may move the last.
+void number_pages(int32_t first, int32_t last);
+// The number of the last page the device finished, 0 when none yet.
+int32_t last_page_finished();
+int32_t last_page_wanted();
 
 }  // namespace gsdll_worker
 

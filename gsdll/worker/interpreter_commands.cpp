@@ -27,15 +27,21 @@ namespace {
 constexpr char kDisplayDevice[] = "display";
 // Lets out what the interpreter holds back in its output streams until it ends.
 constexpr char kFlushOutput[] = "flush (%stderr) (w) file flushfile";
-// A PDF is run in two steps: opened and counted, then the pages asked for are drawn, named
-// by the interpreter's own /FirstPage and /LastPage. The count is the last line the first
-// step prints. The path goes as a hexadecimal string, so no character of it can end the
-// string early. The document comes as a descriptor, read through its /proc/self/fd path,
-// which the sandbox lets the interpreter read for this run alone, and no other path.
-constexpr char kOpenPdfStart[] = "/FirstPage %d def /LastPage %d def <";
+// A PDF is run in steps: opened and counted, then each page asked for drawn by itself, so
+// that the interpreter can stay at a page, the document open, until the next is wanted. The
+// count is the last line the first step prints. The path goes as a hexadecimal string, so no
+// character of it can end the string early. The document comes as a descriptor, read through
+// its /proc/self/fd path, which the sandbox lets the interpreter read for this run alone, and
+// no other path.
+constexpr char kOpenPdfStart[] = "<";
 constexpr char kOpenPdfEnd[] = "> (r) file runpdfbegin pdfpagecount = flush\n";
-constexpr char kDrawPdf[] = "runpdfpagerange dopdfpages runpdfend\n";
+constexpr char kDrawPdfPage[] = "%d %d dopdfpages\n";
+constexpr char kClosePdf[] = "runpdfend\n";
 constexpr char kDocumentPathFormat[] = "/proc/self/fd/%d";
+// The device parameter that the page-skipping device installed at the interpreter's start
+// (-dFirstPage) reads: the pages before it are interpreted, not drawn. It can only be set
+// between runs of the interpreter, so it is set before the document begins.
+constexpr char kFirstPageParameter[] = "FirstPage";
 // What the first step may say before its count.
 constexpr size_t kMostCaptured = 64 * 1024;
 
@@ -47,6 +53,7 @@ struct Interpreter {
   // Output goes to the adapter, unless it is being captured.
   std::string* capture = nullptr;
   gsdll::BeginCommand request{1, 1, kStartResolution, 0, 0, 0, 0};
+  bool ranPdf = false;
 };
 
 Interpreter s_interpreter;
@@ -110,8 +117,17 @@ int run_piece(const char* bytes, size_t length) {
 }
 
 // The page and resolution asked for, set before the document as `gs -r` would have them.
+// The pages before the first one asked for are skipped, as `gs -dFirstPage` skips them.
+int skip_to_first_page(int32_t first) {
+  number_pages(first, s_interpreter.request.lastPage);
+  if (first == 1) return 0;
+  int value = first;
+  return gsapi_set_param(s_interpreter.instance, kFirstPageParameter, &value, gs_spt_int);
+}
+
 int begin(const gsdll::BeginCommand& command) {
   s_interpreter.request = command;
+  if (int code = skip_to_first_page(command.firstPage); code < 0) return code;
   int exitCode = 0;
   int code = gsapi_run_string_begin(s_interpreter.instance, 0, &exitCode);
   std::string setup = page_setup(command);
@@ -171,16 +187,26 @@ class ReadablePath {
   bool fAdded;
 };
 
+// Draws the pages wanted one at a time: the adapter's answer to a page may want more.
+int draw_pdf_pages(int pages) {
+  for (int32_t page = s_interpreter.request.firstPage;
+       page <= pages && page <= last_page_wanted(); page++) {
+    number_pages(page, last_page_wanted());
+    char draw[sizeof(kDrawPdfPage) + 32];
+    snprintf(draw, sizeof(draw), kDrawPdfPage, (int)page, (int)page);
+    if (int code = run_piece(draw, strlen(draw)); code != 0) return code;
+  }
+  return run_piece(kClosePdf, sizeof(kClosePdf) - 1);
+}
+
 int run_pdf(gsdll::Message& command) {
+  s_interpreter.ranPdf = true;
   os::UniqueFd document = std::move(command.descriptor);
   if (!document.Valid()) end_worker(1);
   char path[32];
   snprintf(path, sizeof(path), kDocumentPathFormat, document.Get());
   ReadablePath readable(path);
-  char range[sizeof(kOpenPdfStart) + 32];
-  snprintf(range, sizeof(range), kOpenPdfStart, (int)s_interpreter.request.firstPage,
-           (int)s_interpreter.request.lastPage);
-  std::string open = range;
+  std::string open = kOpenPdfStart;
   char digits[3];
   for (const char* at = path; *at != '\0'; at++) {
     snprintf(digits, sizeof(digits), "%02x", (unsigned char)*at);
@@ -194,12 +220,17 @@ int run_pdf(gsdll::Message& command) {
   int pages = take_count(captured);
   send(gsdll::PagesReport{pages > 0 ? pages : 0});
   if (code != 0 || pages <= 0) return code;
-  return run_piece(kDrawPdf, sizeof(kDrawPdf) - 1);
+  return draw_pdf_pages(pages);
 }
 
+// A PostScript document that ran to its end after finishing a page has as many pages as the
+// number of its last: every page from the first one wanted on was finished.
 int end() {
   int exitCode = 0;
-  return piece_result(gsapi_run_string_end(s_interpreter.instance, 0, &exitCode), exitCode);
+  int code = piece_result(gsapi_run_string_end(s_interpreter.instance, 0, &exitCode), exitCode);
+  if ((code == 0 || code == gs_error_Quit) && !s_interpreter.ranPdf && last_page_finished() > 0)
+    send(gsdll::PagesReport{last_page_finished()});
+  return code;
 }
 
 // Answers the exit and ends. Nothing is left that could run on, so the adapter need not

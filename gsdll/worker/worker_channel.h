@@ -33,16 +33,19 @@ void send_with(const T& body, int fd) {
   if (!gsdll::send_message_with(channel(), body, fd)) end_worker(1);
 }
 
-// The next message from the adapter; ends the worker when the adapter is gone. The message
-// lives until the next call; a descriptor it carries is the caller's to take.
-gsdll::Message& receive();
+// The next message from the adapter; ends the worker when the adapter is gone, or when none
+// came by the monotonic deadline. The message lives until the next call; a descriptor it
+// carries is the caller's to take.
+gsdll::Message& receive(int64_t deadline_ms = os::kNoDeadline);
 
-// Sends `request` and waits for its reply, as the protocol pairs them; ends the worker when
-// anything else comes.
+// Sends `request` and waits for its reply, as the protocol pairs them, until the deadline;
+// ends the worker when anything else comes, or nothing.
 template <typename Request>
-const gsdll::ReplyOf<Request>& request(const Request& body, const gsdll::Message** message = nullptr) {
+const gsdll::ReplyOf<Request>& request(const Request& body,
+                                       const gsdll::Message** message = nullptr,
+                                       int64_t deadline_ms = os::kNoDeadline) {
   send(body);
-  const gsdll::Message& next = receive();
+  const gsdll::Message& next = receive(deadline_ms);
   const gsdll::ReplyOf<Request>* reply = next.AsReplyTo<Request>();
   if (reply == nullptr) end_worker(1);
   if (message != nullptr) *message = &next;

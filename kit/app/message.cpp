@@ -42,6 +42,10 @@ status_t BMessage::FindValue(const char* name, type_code type, void* value, size
   return B_OK;
 }
 
+status_t BMessage::AddBool(const char* name, bool value) {
+  return AddValue(name, B_BOOL_TYPE, &value, sizeof(value));
+}
+
 status_t BMessage::AddInt32(const char* name, int32 value) {
   return AddValue(name, B_INT32_TYPE, &value, sizeof(value));
 }
@@ -52,6 +56,10 @@ status_t BMessage::AddFloat(const char* name, float value) {
 
 status_t BMessage::AddRect(const char* name, BRect value) {
   return AddValue(name, B_RECT_TYPE, &value, sizeof(value));
+}
+
+status_t BMessage::FindBool(const char* name, bool* value) const {
+  return FindValue(name, B_BOOL_TYPE, value, sizeof(*value));
 }
 
 status_t BMessage::FindInt32(const char* name, int32* value) const {

@@ -145,9 +145,16 @@ int recording_callback(int message, char* str, unsigned long count) {
       r.width = (int)(count & 0xFFFF);
       r.height = (int)(count >> 16 & 0xFFFF);
       return 0;
-    case GSDLL_PAGE:
-    case GSDLL_SYNC:
+    case GSDLL_PAGE: {
+      r.pages.push_back(count);
+      int enough = r.lastPageWanted > 0 && count == (unsigned long)r.lastPageWanted ? 1 : 0;
+      if (r.snapshotPage > 0 && count != (unsigned long)r.snapshotPage) return enough;
       if (r.armed && r.snapshot == nullptr && r.device != nullptr) take_snapshot(&r);
+      return enough;
+    }
+    case GSDLL_SYNC:
+      if (r.armed && r.snapshot == nullptr && r.device != nullptr && r.snapshotPage == 0)
+        take_snapshot(&r);
       return 0;
     default:
       return 0;
@@ -197,11 +204,12 @@ bool Image::Blank() const {
   return std::all_of(rgb.begin(), rgb.end(), [](uint8_t v) { return v == 255; });
 }
 
-Image reference_rendering(const std::string& file, const std::string& scratchDir) {
+Image reference_rendering(const std::string& file, const std::string& scratchDir, int page) {
   std::string out = scratchDir + "/reference.ppm";
   orvent_test::ProgramResult run = orvent_test::run_program(
       {"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r72",
-       "-sPAPERSIZE=letter", "-dFirstPage=1", "-dLastPage=1", "-o", out, file});
+       "-sPAPERSIZE=letter", "-dFirstPage=" + std::to_string(page),
+       "-dLastPage=" + std::to_string(page), "-o", out, file});
   Image image;
   if (run.status == 0) read_ppm(orvent_test::read_file(out), &image);
   return image;

@@ -48,9 +48,15 @@ struct Recording {
   int stdinRequests = 0;
   char* device = nullptr;  // as the last GSDLL_DEVICE with a count other than 0 told
   int width = 0, height = 0;  // as the last GSDLL_SIZE told
-  // The device copied at the first GSDLL_PAGE or GSDLL_SYNC while armed.
+  // The device copied at the first GSDLL_PAGE or GSDLL_SYNC while armed; or, where
+  // snapshotPage is set, at the page the callback hears that number for.
   bool armed = false;
+  int snapshotPage = 0;
   std::unique_ptr<BBitmap> snapshot;
+  // The numbers GSDLL_PAGE told, in turn.
+  std::vector<unsigned long> pages;
+  // The page after which no later one is wanted (the callback answers non-zero), or 0.
+  int lastPageWanted = 0;
 
   int Count(int message) const;
   int Count(int message, unsigned long count) const;
@@ -108,9 +114,9 @@ struct Image {
   bool Blank() const;  // white everywhere
 };
 
-// `gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -sPAPERSIZE=letter -o OUT FILE`,
-// first page.
-Image reference_rendering(const std::string& file, const std::string& scratchDir);
+// `gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -sPAPERSIZE=letter -o OUT FILE`, on
+// one page, the first unless another is given.
+Image reference_rendering(const std::string& file, const std::string& scratchDir, int page = 1);
 Image image_of(const BBitmap& bitmap);
 
 struct Difference {

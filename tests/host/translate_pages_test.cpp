@@ -274,4 +274,56 @@ TEST(HostPagesTest, OrventTellsPageCountsAndRendersEachPage) {
   EXPECT_FALSE(orvent_test::file_exists(dir.file("five.png")));
 }
 
+// Five pages, each its own colour, under a %%Pages: comment that may be wrong.
+std::string five_coloured_pages(const std::string& comment) {
+  std::string document = "%!PS-Adobe-3.0\n" + comment + "%%EndComments\n";
+  const char* colours[] = {"1 0 0", "0 1 0", "0 0 1", "1 1 0", "0 1 1"};
+  for (const char* colour : colours)
+    document += std::string(colour) + " setrgbcolor clippath fill showpage\n";
+  return document;
+}
+
+// --all-pages gives every page the document has, whatever its comment says, each named as
+// pdftoppm names it and each the page translate -p makes of it alone; -I says when its count
+// is only the comment's.
+TEST(HostPagesTest, OrventWritesEveryPageWhateverTheCommentSays) {
+  const std::string library = "ORVENT_LIB_DIR=" + orvent_test::build_dir() + "/lib";
+  const std::tuple<const char*, std::string, const char*> cases[] = {
+      {"a count too low", "%%Pages: 2\n", "pages: 2 (as its %%Pages: comment says; not counted)"},
+      {"a count of none", "%%Pages: 0\n", nullptr},
+      {"a count too high, of two digits", "%%Pages: 12\n",
+       "pages: 12 (as its %%Pages: comment says; not counted)"},
+      {"no count", "", "pages: 5"},
+  };
+  for (const auto& [label, comment, identified] : cases) {
+    SCOPED_TRACE(label);
+    TempDir dir;
+    std::string in = dir.file("in.ps");
+    write_file(in, five_coloured_pages(comment));
+    ASSERT_EQ(mkdir(dir.file("out").c_str(), 0755), 0);
+    orvent_test::ProgramResult all =
+        run_translate({"--all-pages", in, dir.file("out/page.png")}, {library});
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.err, "");
+    EXPECT_EQ(directory_entries(dir.file("out")),
+              (Names{"page-1.png", "page-2.png", "page-3.png", "page-4.png", "page-5.png"}));
+    for (int page = 1; page <= 5; page++) {
+      SCOPED_TRACE(page);
+      std::string alone = dir.file("alone.png");
+      orvent_test::ProgramResult one =
+          run_translate({"-p", std::to_string(page), in, alone}, {library});
+      ASSERT_EQ(one.status, 0) << one.err;
+      std::string inTurn = dir.file("out/page-" + std::to_string(page) + ".png");
+      EXPECT_TRUE(read_file(alone) == read_file(inTurn));
+    }
+    orvent_test::ProgramResult told = run_translate({"-I", in}, {library});
+    ASSERT_EQ(told.status, 0) << told.err;
+    if (identified != nullptr) {
+      EXPECT_TRUE(contains(told.out, std::string("\n") + identified + "\n")) << told.out;
+    } else {
+      EXPECT_FALSE(contains(told.out, "pages:")) << told.out;
+    }
+  }
+}
+
 }  // namespace

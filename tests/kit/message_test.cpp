@@ -1,4 +1,4 @@
-// Messages: named fields of three types, each found only as the type it holds, copied with
+// Messages: named fields of four types, each found only as the type it holds, copied with
 // the message, and held in a fixed number.
 #include <gtest/gtest.h>
 
@@ -46,9 +46,16 @@ TEST(MessageTest, AFieldIsFoundOnlyAsTheTypeItHolds) {
   ASSERT_EQ(message.AddInt32("count", 7), B_OK);
   ASSERT_EQ(message.AddFloat("scale", 2.5f), B_OK);
   ASSERT_EQ(message.AddRect("box", BRect(0, 0, 9, 9)), B_OK);
+  ASSERT_EQ(message.AddBool("flag", true), B_OK);
   float asFloat = -1;
   int32 asInt = -1;
   BRect asRect(5, 5, 5, 5);
+  bool asBool = false;
+  EXPECT_EQ(message.FindBool("count", &asBool), B_NAME_NOT_FOUND);
+  EXPECT_EQ(message.FindInt32("flag", &asInt), B_NAME_NOT_FOUND);
+  EXPECT_FALSE(asBool);
+  EXPECT_EQ(message.FindBool("flag", &asBool), B_OK);
+  EXPECT_TRUE(asBool);
   EXPECT_EQ(message.FindFloat("count", &asFloat), B_NAME_NOT_FOUND);
   EXPECT_EQ(message.FindRect("count", &asRect), B_NAME_NOT_FOUND);
   EXPECT_EQ(message.FindInt32("scale", &asInt), B_NAME_NOT_FOUND);
@@ -61,7 +68,7 @@ TEST(MessageTest, AFieldIsFoundOnlyAsTheTypeItHolds) {
   EXPECT_EQ(message.AddInt32("box", 1), B_BAD_TYPE);
   EXPECT_EQ(message.FindInt32("count", &asInt), B_OK);
   EXPECT_EQ(asInt, 7);
-  EXPECT_EQ(message.CountFields(), 3);
+  EXPECT_EQ(message.CountFields(), 4);
 }
 
 TEST(MessageTest, NamesAndFieldsHaveTheirLimits) {

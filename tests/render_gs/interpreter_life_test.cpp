@@ -31,16 +31,6 @@ using orvent_test::TempDir;
 
 std::string translate_program() { return orvent_test::build_dir() + "/translate"; }
 
-// The bitmap stream a fresh process makes, with a worker of its own and no template.
-std::string fresh_rendering(const std::string& path, const TempDir& scratch) {
-  std::string out = scratch.file("fresh.bits");
-  unlink(out.c_str());
-  orvent_test::ProgramResult result = orvent_test::run_program(
-      {translate_program(), "-t", "bits", path, out},
-      {"ORVENT_GS_TEMPLATES=0", "XDG_CONFIG_HOME=" + scratch.path()});
-  return result.status == 0 ? orvent_test::read_file(out) : "";
-}
-
 class InterpreterLifeTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -213,6 +203,40 @@ TEST_F(InterpreterLifeTest, NothingOutlivesTheHostHoweverItEnds) {
       EXPECT_EQ(left_of_the_host(temporary.path()), "");
       EXPECT_TRUE(orvent_test::directory_entries(output.path()).empty());
     }
+  }
+}
+
+// translate --all-pages keeps the copy that delivered a page waiting at it for the next: that
+// copy does not outlive its host either, whether the host ends as it should or is ended
+// between pages.
+TEST_F(InterpreterLifeTest, NothingOutlivesAHostConvertingEveryPage) {
+  std::string groff = corpus_file("groff-ls-man.ps");
+  std::string pdf = corpus_file("libtasn1-manual.pdf");
+  SKIP_WITHOUT_CORPUS(pdf);
+  {
+    TempDir temporary, output;
+    orvent_test::ProgramResult result = orvent_test::run_program(
+        {translate_program(), "--all-pages", groff, output.file("page.png")},
+        {"TMPDIR=" + temporary.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(orvent_test::directory_entries(output.path()).size(), 4u);
+    EXPECT_EQ(left_of_the_host(temporary.path()), "");
+  }
+  for (int signal : {SIGINT, SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(strsignal(signal));
+    TempDir temporary, output;
+    pid_t host = start_translate({"--all-pages", pdf, output.file("page.png")},
+                                 {"TMPDIR=" + temporary.path()});
+    ASSERT_GT(host, 0);
+    // A few pages in: a copy has been kept waiting and gone on.
+    for (int waited = 0; waited < 10000; waited += 5) {
+      if (orvent_test::directory_entries(output.path()).size() >= 3) break;
+      usleep(5 * 1000);
+    }
+    EXPECT_GE(orvent_test::directory_entries(output.path()).size(), 3u);
+    kill(host, signal);
+    waitpid(host, nullptr, 0);
+    EXPECT_EQ(left_of_the_host(temporary.path()), "");
   }
 }
 

@@ -1,6 +1,8 @@
 #ifndef ORVENT_TESTS_RENDER_GS_RENDER_FIXTURE_H
 #define ORVENT_TESTS_RENDER_GS_RENDER_FIXTURE_H
 
+#include <unistd.h>
+
 #include <string>
 
 #include <DataIO.h>
@@ -45,6 +47,20 @@ inline Rendered render_telling(const std::string& document, BMessage* extension 
   rendered.status = render_bytes(document, &rendered.stream, extension);
   rendered.err = testing::internal::GetCapturedStderr();
   return rendered;
+}
+
+// The bitmap stream of a page (the first unless another is given) that a fresh process
+// makes, with a worker of its own and no template, and the settings in the scratch folder.
+// Empty when it fails.
+inline std::string fresh_rendering(const std::string& path, const orvent_test::TempDir& scratch,
+                                   int page = 1) {
+  std::string out = scratch.file("fresh.bits");
+  unlink(out.c_str());
+  orvent_test::ProgramResult result = orvent_test::run_program(
+      {orvent_test::build_dir() + "/translate", "-p", std::to_string(page), "-t", "bits", path,
+       out},
+      {"ORVENT_GS_TEMPLATES=0", "XDG_CONFIG_HOME=" + scratch.path()});
+  return result.status == 0 ? orvent_test::read_file(out) : "";
 }
 
 #endif

@@ -92,6 +92,8 @@ std::vector<pid_t> interpreter_processes() {
 
 std::vector<pid_t> spare_processes() { return template_children_named(gsdll::kSpareName); }
 
+std::vector<pid_t> waiting_processes() { return template_children_named(gsdll::kWaitingName); }
+
 bool interpreters_end() {
   return within_patience([] { return interpreter_processes().empty(); });
 }

@@ -12,12 +12,14 @@ namespace orvent_test {
 
 // Children of this process that run the adapter's worker as a template.
 std::vector<pid_t> template_processes();
-// The processes that run a document's interpreter: the templates' copies (not the spares
-// forked ahead), and workers that serve a conversion alone. An ended process that is not
-// reaped yet does not count.
+// The processes that run a document's interpreter: the templates' copies at work (not the
+// spares forked ahead, nor the copies kept waiting), and workers that serve a conversion
+// alone. An ended process that is not reaped yet does not count.
 std::vector<pid_t> interpreter_processes();
 // The templates' copies forked ahead and not yet handed out.
 std::vector<pid_t> spare_processes();
+// The templates' copies kept waiting at a page for the next page of their document.
+std::vector<pid_t> waiting_processes();
 // Whether every interpreter process ends within a few seconds.
 bool interpreters_end();
 // Whether the templates are gone within a few seconds.

@@ -1,7 +1,11 @@
 #include "conversion.h"
 
 #include <TranslatorFormats.h>
+#include <errno.h>
 #include <stdio.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "eps_document.h"
 #include "extension_message.h"
@@ -70,17 +74,19 @@ uint32 add_on_type(const OutputChoice& choice) {
   return choice.encoding == Encoding::kAsAddOnWrites ? choice.type : (uint32)B_TRANSLATOR_BITMAP;
 }
 
-// One call of Translate with the page's extension message; `count` receives the page count
-// the add-on told in it, or 0. The host has no earlier answer of Identify to hand on; Orvent
-// reads its input afresh.
+// One call of Translate with the page's extension message, asking for a page that may not be
+// there where `probe` is set; `told` receives what the add-on told of the pages in it. The
+// host has no earlier answer of Identify to hand on; Orvent reads its input afresh.
 status_t translate_page(const TranslatorImage& image, const Options& options, PreparedInput* input,
-                        uint32 outType, int32 page, BPositionIO* destination, int32* count) {
+                        uint32 outType, int32 page, BPositionIO* destination,
+                        ToldPages* told = nullptr, bool probe = false) {
   BMessage extension;
   fill_extension(options, page, &extension);
+  if (probe) ask_probe(&extension);
   tell_picture_resolution(options, input->PictureResolution(), &extension);
   translator_info info = {};
   status_t status = image.Translate(input->Stream(), &info, &extension, outType, destination);
-  if (count != nullptr) *count = told_page_count(extension);
+  if (told != nullptr) *told = told_pages(extension);
   if (const ReadProblem* reading = input->PictureProblem(); reading != nullptr && status >= B_OK)
     return reading->status;
   return status;
@@ -156,12 +162,10 @@ bool convert_page(const TranslatorImage& image, const Options& options, Prepared
   ReadProblem encoding;
   status_t status;
   if (choice.encoding == Encoding::kAsAddOnWrites) {
-    status = translate_page(image, options, input, choice.type, options.page, output.Stream(),
-                            nullptr);
+    status = translate_page(image, options, input, choice.type, options.page, output.Stream());
   } else {
     BMallocIO captured;
-    status = translate_page(image, options, input, B_TRANSLATOR_BITMAP, options.page, &captured,
-                            nullptr);
+    status = translate_page(image, options, input, B_TRANSLATOR_BITMAP, options.page, &captured);
     if (status >= B_OK)
       status = write_captured(captured, choice.encoding, written_resolution(options, *input),
                               &output, &encoding);
@@ -184,41 +188,68 @@ bool write_page(const TranslatorImage& image, const Options& options, const BMal
   return finish(image, inPath, outPath.c_str(), status, &output, encoding, *input);
 }
 
-// The count as Identify tells it, 0 when it tells none: it runs a PostScript document
+// The count as Identify tells it, none when it tells none: it runs a PostScript document
 // without a page count to its end, which the conversion of one page stops short of.
-int32 identified_page_count(const TranslatorImage& image, const Options& options,
-                            PreparedInput* input) {
+ToldPages identified_pages(const TranslatorImage& image, const Options& options,
+                           PreparedInput* input) {
   BMessage extension;
   fill_extension(options, 1, &extension);
   translator_info info = {};
-  if (image.Identify(input->Stream(), nullptr, &extension, &info, 0) != B_OK) return 0;
-  return told_page_count(extension);
+  if (image.Identify(input->Stream(), nullptr, &extension, &info, 0) != B_OK) return {};
+  return told_pages(extension);
 }
 
-// Page 1 first, which tells the page count and so the names (or Identify does, when page 1
-// did not); then the others up to the last. A document whose count neither tells counts as
-// one page.
+// The pages once all are written are named after their number: where it has more digits, or
+// fewer, than the count the names were first made from, the files take their final names.
+bool name_pages_after(const std::vector<std::string>& written, const std::string& outPath,
+                      int32 pages) {
+  for (int32 page = 1; page <= (int32)written.size(); page++) {
+    std::string final = page_path(outPath, page, pages);
+    if (final == written[page - 1]) continue;
+    if (rename(written[page - 1].c_str(), final.c_str()) != 0) {
+      report_status(written[page - 1].c_str(), status_from_errno(errno));
+      return false;
+    }
+  }
+  return true;
+}
+
+// Page 1 first, which tells the page count (or Identify does, when page 1 did not); then the
+// others. A count only a document's comment gives may be wrong either way: the pages after
+// the first are then asked for as ones that may not be there, until the add-on finds none.
+// A document whose count
+// nothing tells counts as one page. Each file is named after the count known when it is
+// written, and all take the names of the final count at the end.
 ConversionResult convert_all_pages(const TranslatorImage& image, const Options& options,
                                    PreparedInput* input, const OutputChoice& choice,
                                    const char* inPath, const char* outPath) {
   ConversionResult result;
-  int32 count = 1;
-  for (int32 page = 1; page <= count; page++) {
+  ToldPages pages{1, false};
+  std::vector<std::string> written;
+  for (int32 page = 1; pages.fromComment || page <= pages.count; page++) {
     BMallocIO captured;
-    int32 told = 0;
+    ToldPages told;
+    bool probe = page > 1 && pages.fromComment;
     status_t status = translate_page(image, options, input, add_on_type(choice), page, &captured,
-                                     page == 1 ? &told : nullptr);
+                                     &told, probe);
+    if (probe && status == B_BAD_INDEX) break;
     if (status < B_OK) {
       report_input_failure(image, inPath, status, *input);
+      name_pages_after(written, outPath, result.pages);
       return result;
     }
-    if (page == 1 && told <= 0) told = identified_page_count(image, options, input);
-    if (page == 1 && told > 0) count = told;
-    if (!write_page(image, options, captured, choice, input, inPath, page_path(outPath, page, count)))
+    if (page == 1 && told.count <= 0 && !told.fromComment)
+      told = identified_pages(image, options, input);
+    if (page == 1 && (told.count > 0 || told.fromComment)) pages = told;
+    std::string path = page_path(outPath, page, std::max(pages.count, page));
+    if (!write_page(image, options, captured, choice, input, inPath, path)) {
+      name_pages_after(written, outPath, result.pages);
       return result;
+    }
+    written.push_back(path);
     result.pages = page;
   }
-  result.succeeded = true;
+  result.succeeded = name_pages_after(written, outPath, result.pages);
   return result;
 }
 

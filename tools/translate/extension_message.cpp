@@ -30,6 +30,17 @@ void tell_picture_resolution(const Options& options, float resolution, BMessage*
 
 void ask_points(BMessage* extension) { extension->AddFloat(kResolutionField, kDefaultResolution); }
 
+void ask_probe(BMessage* extension) { extension->AddBool(kDocumentProbeField, true); }
+
+ToldPages told_pages(const BMessage& extension) {
+  ToldPages told;
+  told.count = told_page_count(extension);
+  bool fromComment = false;
+  told.fromComment =
+      extension.FindBool(kDocumentCountFromCommentField, &fromComment) == B_OK && fromComment;
+  return told;
+}
+
 int32 told_page_count(const BMessage& extension) {
   int32 count = 0;
   if (extension.FindInt32(kDocumentCountField, &count) != B_OK || count < 1) return 0;

@@ -20,7 +20,18 @@ void tell_picture_resolution(const Options& options, float resolution, BMessage*
 // The resolution at which a page's pixels are its points.
 void ask_points(BMessage* extension);
 
+// Asks for a page that may lie past the document's last, of which nothing is to be said.
+void ask_probe(BMessage* extension);
+
 // The page count the add-on put in the message after a call, or 0 where it did not.
 int32 told_page_count(const BMessage& extension);
+
+// What the add-on told of the document's pages: how many, and whether only the document's
+// comment says so (then a count of 0 is told too).
+struct ToldPages {
+  int32 count = 0;  // 0: none told
+  bool fromComment = false;
+};
+ToldPages told_pages(const BMessage& extension);
 
 #endif

@@ -67,7 +67,10 @@ int identify_file(const TranslatorImage& image, const Options& options) {
     return kExitFailure;
   }
   print_info(info);
-  if (int32 count = told_page_count(extension); count > 0) printf("pages: %d\n", (int)count);
+  ToldPages pages = told_pages(extension);
+  if (pages.count > 0)
+    printf("pages: %d%s\n", (int)pages.count,
+           pages.fromComment ? " (as its %%Pages: comment says; not counted)" : "");
   if (info.type != kEpsType) return kExitSuccess;
   StreamPicture page;
   BMallocIO rendered;
