@@ -38,6 +38,9 @@ struct Steps {
   double enter = 0, mount = 0, lock = 0;
 };
 
+// What a template set up, which a copy forked from it inherits.
+gsdll_worker::SandboxState s_templateState;
+
 // What a child measured of its steps, through a pipe.
 struct Run {
   Steps steps;
@@ -56,7 +59,7 @@ Run run_child(bool confined, bool asCopy, const char* tempDir) {
     Steps steps;
     if (confined) {
       gsdll_worker::SandboxPlan plan = gsdll_worker::worker_sandbox_plan(tempDir);
-      gsdll_worker::SandboxState state = gsdll_worker::worker_sandbox();
+      gsdll_worker::SandboxState state = s_templateState;
       double t0 = now_ms();
       if (!asCopy) gsdll_worker::enter_sandbox(plan, &state);
       double t1 = now_ms();
@@ -154,7 +157,9 @@ int main(int argc, char** argv) {
   fflush(stdout);
   pid_t templatePid = fork();
   if (templatePid == 0) {
-    gsdll_worker::confine_template(tempDir.c_str());
+    gsdll_worker::SandboxPlan plan = gsdll_worker::worker_sandbox_plan(tempDir.c_str());
+    gsdll_worker::enter_sandbox(plan, &s_templateState);
+    gsdll_worker::filter_template(plan, &s_templateState);
     print("a copy of a template (once per conversion, forked ahead as a spare)",
           measure(runs, true, tempDir.c_str()), true, false);
     fflush(stdout);

@@ -16,6 +16,11 @@ constexpr char kDocumentCountFromCommentField[] = "/documentCountFromComment";
 // bool, asked: the page may lie past the document's last; when it does, the conversion fails
 // with B_BAD_INDEX and says nothing.
 constexpr char kDocumentProbeField[] = "/documentProbe";
+// bool, asked of Identify on PostScript input: tell the interpreter's sandbox; told back as
+// two int32 fields, the layers in force and those the kernel refused (gsdll/sandbox_layers.h).
+constexpr char kInterpreterSandboxField[] = "/interpreterSandbox";
+constexpr char kSandboxLayersField[] = "/interpreterSandboxLayers";
+constexpr char kSandboxRefusedField[] = "/interpreterSandboxRefused";
 // BRect: the picture is scaled to fit it, keeping its aspect.
 constexpr char kBitmapRectField[] = "bits/Rect";
 // float: dots per inch; absent means 72. For a picture written as EPS, the picture's own.

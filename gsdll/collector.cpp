@@ -30,6 +30,8 @@ struct Ending {
 // unloaded right after, and no thread may still be running its code then.
 class Collector {
  public:
+  void LockForFork() { pthread_mutex_lock(&fLock); }
+  void UnlockAfterFork() { pthread_mutex_unlock(&fLock); }
   void Take(os::ChildProcess process, const PrivateDir& dir, int64_t deadline);
   void Await();
 
@@ -164,6 +166,15 @@ void Collector::Await() {
 
 void collect_in_background(os::ChildProcess process, const PrivateDir& dir, int64_t deadline_ms) {
   s_collector.Get().Take(std::move(process), dir, deadline_ms);
+}
+
+void collector_before_fork() {
+  if (Collector* collector = s_collector.LockForFork()) collector->LockForFork();
+}
+
+void collector_after_fork() {
+  if (Collector* collector = s_collector.HeldForFork()) collector->UnlockAfterFork();
+  s_collector.UnlockAfterFork();
 }
 
 void await_collection() {

@@ -18,6 +18,11 @@ namespace gsdll {
 // is done here and now.
 void collect_in_background(os::ChildProcess process, const PrivateDir& dir, int64_t deadline_ms);
 
+// Around a fork of the host (pthread_atfork): the collector's lock is held across it, so
+// that the child, which has not its thread, finds it free and starts one of its own.
+void collector_before_fork();
+void collector_after_fork();
+
 // Waits until everything handed over is collected. Run when the library is unloaded or the
 // host ends, so that nothing is left behind.
 void await_collection();

@@ -6,6 +6,7 @@
 
 #include "gsdll/device_draw.h"
 #include "gsdll/gsdll.h"
+#include "gsdll/sandbox_probe.h"
 #include "gsdll/sessions.h"
 
 namespace {
@@ -77,6 +78,13 @@ __attribute__((visibility("default"))) int gsdll_exit(void) {
   int code = on_session([](gsdll::Session* session) { return session->Exit(); });
   gsdll::give_back_session();
   return code;
+}
+
+// Beyond the old interface: the layers of the sandbox the interpreter runs in here
+// (gsdll/sandbox_layers.h), applied and refused by the kernel.
+__attribute__((visibility("default"))) int gsdll_sandbox(uint32_t* applied, uint32_t* refused) {
+  if (applied == nullptr || refused == nullptr) return kRefused;
+  return gsdll::probe_sandbox(applied, refused) ? 0 : GSDLL_NO_RESOURCES;
 }
 
 __attribute__((visibility("default"))) int gsdll_lock_device(char* device, int flag) {

@@ -11,6 +11,8 @@
 #ifndef ORVENT_GSDLL_H
 #define ORVENT_GSDLL_H
 
+#include <stdint.h>
+
 #include <Rect.h>
 
 class BView;
@@ -63,6 +65,9 @@ typedef int (*PFN_gsdll_execute_cont)(const char* str, int len);
  * regular file that starts as a PDF, or where bytes of the document came before: the
  * caller may then feed the document as ever. */
 typedef int (*PFN_gsdll_execute_file)(int fd);
+/* Beyond it too: the layers of the interpreter's sandbox here (gsdll/sandbox_layers.h), as
+ * the kernel gave them; 0 when told. */
+typedef int (*PFN_gsdll_sandbox)(uint32_t* applied, uint32_t* refused);
 typedef int (*PFN_gsdll_execute_end)(void);
 typedef int (*PFN_gsdll_exit)(void);
 typedef int (*PFN_gsdll_lock_device)(char* device, int flag);

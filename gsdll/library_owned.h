@@ -25,6 +25,15 @@ class LibraryOwned {
     fObject = nullptr;
     pthread_mutex_unlock(&fLock);
   }
+  // Held across a fork of the host (pthread_atfork), so that a child never finds it taken by
+  // a thread it does not have; null while the object was never made.
+  T* LockForFork() {
+    pthread_mutex_lock(&fLock);
+    return fObject;
+  }
+  // The object while LockForFork holds the lock.
+  T* HeldForFork() const { return fObject; }
+  void UnlockAfterFork() { pthread_mutex_unlock(&fLock); }
 
  private:
   pthread_mutex_t fLock = PTHREAD_MUTEX_INITIALIZER;

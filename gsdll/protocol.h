@@ -38,7 +38,13 @@ struct ForkedReply {
 };
 // Template to a copy forked ahead: it is the adapter's now.
 struct HandedOutNotice {};
-// Adapter to an interpreter (a copy, or a worker of its own): one command at a time.
+// Adapter to a template: a channel of its own for a forked child of the host, which then
+// shares the template (its copies run side by side); carries the child's end.
+struct ShareNotice {};
+// Adapter to an interpreter (a copy, or a --single worker): one command at a time. Begin
+// carries the feed memory (below). The interpreter gives up its rights (its sandbox's last
+// layers) before the first command that brings it anything of the document, Continue or
+// RunPdf, and refuses either before that.
 struct BeginCommand {
   int32_t firstPage;  // the page wanted, from 1
   int32_t lastPage;
@@ -51,14 +57,19 @@ struct BeginCommand {
 // The document goes through memory the adapter shares with the interpreter, in two slots of
 // kMaxData bytes: the adapter fills one while the interpreter reads the other, and a slot is
 // filled again only once the command that named it was answered. The memory, sealed at its
-// length, comes with the first such command to each interpreter.
+// length, comes with Begin.
 struct ContinueCommand {
   uint32_t slot;
   uint32_t length;
 };
 // Carries the PDF: a read-only descriptor of the host's file, or of the sealed memfd the
-// adapter spooled a document that is no file into.
-struct RunPdfCommand {};
+// adapter spooled a document that is no file into, which the sandbox lets the interpreter
+// read. What the add-on fed before the PDF (its first line), where no Continue took it, lies
+// in a slot of the feed memory and runs first.
+struct RunPdfCommand {
+  uint32_t slot;
+  uint32_t length;
+};
 struct EndCommand {};
 struct ExitCommand {
   // After a clean end, or when nothing began: let out pending output and end the process
@@ -113,6 +124,16 @@ struct PageRefusedReport {
   int32_t height;
 };
 
+// Worker to adapter, as each layer of its sandbox is in place: at a --single worker's or a
+// template's start, in a copy as it is forked, and when it gives up its rights.
+struct SandboxReport {
+  uint32_t applied;  // the layers in force (gsdll/sandbox_layers.h)
+  uint32_t refused;  // the layers the kernel refused
+  // A template whose copies each get a temporary space of their own can run several at
+  // once, no document meeting another's files.
+  uint32_t copiesApart;
+};
+
 // What may ride with a message besides its struct and data.
 enum class Carries { kNothing, kMemory, kChannel, kDocument };
 
@@ -121,8 +142,9 @@ enum class Carries { kNothing, kMemory, kChannel, kDocument };
   X(1, ForkRequest, ForkedReply, kNothing)                       \
   X(2, ForkedReply, NoReply, kChannel)                           \
   X(3, HandedOutNotice, DoneReport, kNothing)                    \
-  X(10, BeginCommand, DoneReport, kNothing)                      \
-  X(11, ContinueCommand, DoneReport, kMemory)                    \
+  X(4, ShareNotice, NoReply, kChannel)                           \
+  X(10, BeginCommand, DoneReport, kMemory)                       \
+  X(11, ContinueCommand, DoneReport, kNothing)                   \
   X(12, RunPdfCommand, DoneReport, kDocument)                    \
   X(13, EndCommand, DoneReport, kNothing)                        \
   X(14, ExitCommand, DoneReport, kNothing)                       \
@@ -135,7 +157,8 @@ enum class Carries { kNothing, kMemory, kChannel, kDocument };
   X(26, PageReport, PageTakenReply, kNothing)                    \
   X(27, PageTakenReply, NoReply, kNothing)                       \
   X(28, PagesReport, NoReply, kNothing)                          \
-  X(29, PageRefusedReport, NoReply, kNothing)
+  X(29, PageRefusedReport, NoReply, kNothing)                    \
+  X(30, SandboxReport, NoReply, kNothing)
 
 enum class MessageType : uint32_t {
 #define GSDLL_MESSAGE_TYPE(number, Struct, ReplyStruct, carries) k##Struct = number,

@@ -11,6 +11,7 @@
 #include "gsdll/limits.h"
 #include "gsdll/private_dir.h"
 #include "gsdll/worker_mode.h"
+#include "gsdll/worker_temp_usage.h"
 
 namespace gsdll {
 
@@ -27,10 +28,14 @@ Session::Session()
 
 Session::~Session() { Release(); }
 
-// What the document's temporary files take.
+// What the document's temporary files take, where the adapter measures it: a worker with a
+// tmpfs of its own is held to the cap by the kernel, and tells a command that failed at it.
+// Otherwise the files in its directory count, and those it deleted but holds open, which no
+// look at the directory finds.
 uint64_t Session::TemporaryBytes() const {
-  if (fRun.worker.WorkDir()[0] == '\0') return 0;
-  return bytes_below(fRun.worker.WorkDir());
+  const Worker& worker = fRun.worker;
+  if (worker.OwnTemporarySpace() || worker.WorkDir()[0] == '\0') return 0;
+  return bytes_below(worker.WorkDir()) + unlinked_bytes_held_open(worker.Id(), worker.WorkDir());
 }
 
 // Whether the document passed the limit by the end of a command: it wrote more than it may,
@@ -123,12 +128,10 @@ int Session::SendBatch() {
   ContinueCommand batch{fRun.slot, (uint32_t)fRun.batched};
   fRun.sent += fRun.batched;
   fRun.batched = 0;
-  int memory = fRun.feedMemorySent ? -1 : fFeed.Descriptor();
-  if (!send_message_with(fRun.worker.Channel(), batch, memory)) {
+  if (!send_message(fRun.worker.Channel(), batch)) {
     fRun.worker.End(EndHow::kKill);
     return GSDLL_FATAL;
   }
-  fRun.feedMemorySent = true;
   fRun.slot = (fRun.slot + 1) % kFeedSlots;
   fRun.answerDue = true;
   return 0;
@@ -155,10 +158,20 @@ int Session::Flush() {
   return CollectBatch();
 }
 
+// What was batched of the add-on's first line goes with the PDF where nothing was sent yet:
+// the interpreter gives up its rights, the PDF readable, before it runs either.
 int Session::RunPdf(int document) {
-  if (int code = Flush(); code != 0 || fRun.phase == Phase::kFinished) return code;
+  RunPdfCommand pdf{0, 0};
+  if (fRun.sent == 0 && !fRun.answerDue && fRun.batched > 0) {
+    pdf = {fRun.slot, (uint32_t)fRun.batched};
+    fRun.sent += fRun.batched;
+    fRun.batched = 0;
+    fRun.slot = (fRun.slot + 1) % kFeedSlots;
+  } else if (int code = Flush(); code != 0 || fRun.phase == Phase::kFinished) {
+    return code;
+  }
   fRun.closed = fRun.pdf = true;
-  return Outcome(Exchange(RunPdfCommand{}, document));
+  return Outcome(Exchange(pdf, document));
 }
 
 // A PDF the host hands as a file. A copy kept waiting at a page of the same file, unchanged
@@ -200,6 +213,15 @@ void Session::Release() {
   fDevice.Unmap();
   fFeed.Forget();
   fRun = Run();
+}
+
+void Session::AbandonInChild() {
+  fRun.worker.Forget();
+  if (fRun.candidate) fRun.candidate->copy.Forget();
+  fRun.lease.Forget();
+  fDevice.Unmap();
+  fRun = Run();
+  fFeed = FeedMemory();
 }
 
 // The interpreter for this conversion: a copy of a template, or a --single worker where no
@@ -295,7 +317,7 @@ int Session::BeginDocument() {
   begin.pageHeight = request.pageHeight;
   begin.fitWidth = request.fitWidth;
   begin.fitHeight = request.fitHeight;
-  return Exchange(begin);
+  return Exchange(begin, fFeed.Descriptor());
 }
 
 // A copy kept waiting has begun the document long ago.
@@ -327,7 +349,6 @@ bool Session::GoOnWithWaiting() {
   fRun.pdf = waiting.pdf;
   fRun.file = waiting.file;
   fRun.lastPage = waiting.nextPage - 1;
-  fRun.feedMemorySent = true;
   // The command it stopped in, at its page, is still to be answered.
   fRun.answerDue = true;
   fRun.resumed = true;

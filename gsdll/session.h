@@ -51,6 +51,9 @@ class Session : private DocumentSink {
   int Exit();
 
   bool Idle() const { return fRun.phase == Phase::kIdle; }
+  // In a fork of the host: the session's workers are the parent's, and are let go without
+  // being ended; its feed memory, shared with the parent's, is made afresh when next needed.
+  void AbandonInChild();
   Device& TheDevice() { return fDevice; }
 
  private:
@@ -72,7 +75,6 @@ class Session : private DocumentSink {
     uint32_t slot = 0;
     size_t batched = 0;
     bool answerDue = false;
-    bool feedMemorySent = false;  // the interpreter has the feed memory
     bool deviceOpen = false;      // the worker said its device is open
     // The worker refused the page the document asked for as too large, and the device kept
     // its earlier one: until a later page is taken, a page drawn is not the document's.

@@ -50,6 +50,18 @@ class Sessions {
     return found;
   }
 
+  void LockForFork() { pthread_mutex_lock(&fLock); }
+  void UnlockAfterFork() { pthread_mutex_unlock(&fLock); }
+  // The child has none of the parent's threads: their conversions are let go, and no session
+  // keeps memory it shares with the parent's.
+  void AbandonAllInChild() {
+    for (Entry& entry : fEntries) {
+      entry.session->AbandonInChild();
+      entry.inUse = false;
+    }
+    pthread_mutex_unlock(&fLock);
+  }
+
   void EndAll() {
     pthread_mutex_lock(&fLock);
     // Whatever still runs belongs to a thread that never ended its conversion.
@@ -75,8 +87,34 @@ Sessions& sessions() { return s_sessions.Get(); }
 // The calling thread's session; a plain pointer, which a thread's end leaves behind unused.
 thread_local Session* t_session = nullptr;
 
-// The library's end, however it comes: unloaded by its host, or the host's end.
+// A host that forks: its child shares the templates whose copies run apart, and lets go of
+// everything else of the parent's (pthread_atfork). Every lock the library keeps is held
+// across the fork, in one order, so that the child finds none taken by a thread it lacks.
+void before_fork() {
+  if (Sessions* all = s_sessions.LockForFork()) all->LockForFork();
+  templates_before_fork();
+  collector_before_fork();
+}
+
+void after_fork_in_parent() {
+  collector_after_fork();
+  templates_after_fork_in_parent();
+  if (Sessions* all = s_sessions.HeldForFork()) all->UnlockAfterFork();
+  s_sessions.UnlockAfterFork();
+}
+
+void after_fork_in_child() {
+  collector_after_fork();
+  templates_after_fork_in_child();
+  if (Sessions* all = s_sessions.HeldForFork()) all->AbandonAllInChild();
+  s_sessions.UnlockAfterFork();
+  t_session = nullptr;
+}
+
+// The library's end, however it comes: unloaded by its host, or the host's end. Its start
+// registers the fork handlers, which glibc drops again when the library is unloaded.
 struct LibraryEnd {
+  LibraryEnd() { pthread_atfork(before_fork, after_fork_in_parent, after_fork_in_child); }
   ~LibraryEnd() { end_all_sessions(); }
 } s_libraryEnd;
 

@@ -1,6 +1,7 @@
 #include "gsdll/template_pool.h"
 
 #include <pthread.h>
+#include <sys/socket.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -23,12 +24,22 @@ struct Template {
   std::string key;
   Worker process;
   uint64_t lastUse = 0;
-  bool lent = false;
-  // The answers to its start and forks: one exchange at a time, by the thread it is lent to.
+  int lent = 0;  // the conversions it is lent to
+  // Its copies each have a temporary space of their own: it may be lent to many conversions
+  // at once, whose copies run side by side. Otherwise to one at a time.
+  bool copiesApart = false;
+  // Its channel's exchanges (a fork, a share), one at a time; the answer to the last.
+  pthread_mutex_t exchange = PTHREAD_MUTEX_INITIALIZER;
   std::unique_ptr<Message> answer = std::make_unique<Message>();
   // Its copy that stays at a page for the next one, if any; it goes first when the template
-  // does, and when the template forks another copy, which takes its place.
+  // does, and, where copies share its work directory, when it forks another copy, which
+  // takes its place.
   std::unique_ptr<WaitingCopy> waiting;
+  // A forked child's end of the channel the template was given for it, while a fork of the
+  // host is under way.
+  os::UniqueFd forChild;
+
+  bool Free() const { return lent == 0 || copiesApart; }
 };
 
 namespace {
@@ -54,6 +65,28 @@ std::string key_of(char* const arguments[]) {
   return key;
 }
 
+// The answer to a template's start: what of its sandbox holds, then how the start ended.
+bool await_start(Worker* process, Message* answer, int64_t deadline_ms, DoneReport* done) {
+  for (;;) {
+    if (receive_message(process->Channel(), answer, deadline_ms) != Received::kMessage)
+      return false;
+    enum class Next { kMore, kDone, kBroken };
+    Next next = dispatch(answer[0],
+                         Handle{
+                             [&](const SandboxReport& sandbox, Message&) {
+                               process->SetSandbox(sandbox);
+                               return Next::kMore;
+                             },
+                             [&](const DoneReport& report, Message&) {
+                               *done = report;
+                               return Next::kDone;
+                             },
+                         },
+                         Next::kBroken);
+    if (next != Next::kMore) return next == Next::kDone;
+  }
+}
+
 size_t most_templates() {
   long cores = sysconf(_SC_NPROCESSORS_ONLN);
   return cores > (long)kLeastTemplates ? (size_t)cores : kLeastTemplates;
@@ -71,6 +104,9 @@ class Templates {
                         std::unique_ptr<WaitingCopy>* waiting);
   // Ends every template: at the end of its channel it ends its copy and removes its files.
   void EndAll();
+  void BeforeFork();
+  void AfterForkInParent();
+  void AfterForkInChild();
 
  private:
   Template* LendIdle(const std::string& key);
@@ -99,19 +135,20 @@ void Templates::ForgetForeign() {
 
 Template* Templates::LendIdle(const std::string& key) {
   for (auto one = fTemplates.begin(); one != fTemplates.end();) {
-    if (one->lent || one->key != key) {
+    if (!one->Free() || one->key != key) {
       ++one;
       continue;
     }
     // A template that died since its last copy is replaced.
-    if (one->process.Ended()) {
+    if (one->lent == 0 && one->process.Ended()) {
       one = fTemplates.erase(one);
       continue;
     }
-    one->lent = true;
+    one->lent++;
     one->lastUse = ++fUses;
-    // The copy it forks next takes the place of the one that waits.
-    one->waiting.reset();
+    // The copy it forks next takes the place of the one that waits, where they share the
+    // work directory.
+    if (!one->copiesApart) one->waiting.reset();
     return &*one;
   }
   return nullptr;
@@ -122,7 +159,7 @@ Template* Templates::LendIdle(const std::string& key) {
 void Templates::EndOverdueWaiting() {
   int64_t now = os::monotonic_ms();
   for (Template& one : fTemplates)
-    if (!one.lent && one.waiting && now >= one.waiting->until) one.waiting.reset();
+    if (one.Free() && one.waiting && now >= one.waiting->until) one.waiting.reset();
 }
 
 Template* Templates::LendWaiting(const std::string& key, const PageRequest& request,
@@ -132,9 +169,9 @@ Template* Templates::LendWaiting(const std::string& key, const PageRequest& requ
   EndOverdueWaiting();
   Template* lent = nullptr;
   for (Template& one : fTemplates) {
-    if (one.lent || one.key != key || !one.waiting || !goes_on_to(one.waiting.get(), request))
+    if (!one.Free() || one.key != key || !one.waiting || !goes_on_to(one.waiting.get(), request))
       continue;
-    one.lent = true;
+    one.lent++;
     one.lastUse = ++fUses;
     *waiting = std::move(one.waiting);
     lent = &one;
@@ -150,7 +187,8 @@ bool Templates::MakeRoom() {
   if (fTemplates.size() < most_templates()) return true;
   auto least = fTemplates.end();
   for (auto one = fTemplates.begin(); one != fTemplates.end(); ++one)
-    if (!one->lent && (least == fTemplates.end() || one->lastUse < least->lastUse)) least = one;
+    if (one->lent == 0 && (least == fTemplates.end() || one->lastUse < least->lastUse))
+      least = one;
   if (least == fTemplates.end()) return false;
   fTemplates.erase(least);  // its worker is ended as it goes
   return true;
@@ -169,19 +207,22 @@ Template* Templates::Lend(const std::string& key, char* const arguments[],
   }
   Template& fresh = fTemplates.emplace_back();
   fresh.key = key;
-  fresh.lent = true;
+  fresh.lent = 1;
   fresh.lastUse = ++fUses;
   pthread_mutex_unlock(&fLock);
 
   // Started without the lock: other threads lend and give back meanwhile.
-  const DoneReport* done = nullptr;
-  if (Worker::Start(kTemplateMode, arguments, &fresh.process) &&
-      receive_message(fresh.process.Channel(), fresh.answer.get(), deadline_ms) ==
-          Received::kMessage)
-    done = fresh.answer->As<DoneReport>();
-  bool started = done != nullptr && done->code == 0 && done->fault == Fault::kNone;
-  if (!started && done != nullptr) *code = code_of(*done);
-  if (started) return &fresh;
+  DoneReport done{};
+  bool answered = Worker::Start(kTemplateMode, arguments, &fresh.process) &&
+                  await_start(&fresh.process, fresh.answer.get(), deadline_ms, &done);
+  bool started = answered && done.code == 0 && done.fault == Fault::kNone;
+  if (!started && answered) *code = code_of(done);
+  if (started) {
+    pthread_mutex_lock(&fLock);
+    fresh.copiesApart = fresh.process.Sandbox().copiesApart != 0;
+    pthread_mutex_unlock(&fLock);
+    return &fresh;
+  }
   pthread_mutex_lock(&fLock);
   for (auto one = fTemplates.begin(); one != fTemplates.end(); ++one)
     if (&*one == &fresh) {
@@ -194,9 +235,9 @@ Template* Templates::Lend(const std::string& key, char* const arguments[],
 
 void Templates::GiveBack(Template* lent, std::unique_ptr<WaitingCopy> waiting) {
   pthread_mutex_lock(&fLock);
-  lent->lent = false;
+  lent->lent--;
   // The one it replaces, if any, ends as it goes.
-  lent->waiting = std::move(waiting);
+  if (waiting) lent->waiting = std::move(waiting);
   pthread_mutex_unlock(&fLock);
 }
 
@@ -213,6 +254,48 @@ void Templates::EndAll() {
   pthread_mutex_unlock(&fLock);
 }
 
+// The lock is held from before a fork to after it.
+void Templates::BeforeFork() {
+  pthread_mutex_lock(&fLock);
+  if (fOwner != getpid()) return;
+  for (Template& one : fTemplates) {
+    if (!one.copiesApart || one.process.Channel() < 0) continue;
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) continue;
+    os::UniqueFd ours(ends[0]), theirs(ends[1]);
+    pthread_mutex_lock(&one.exchange);
+    bool shared = send_message_with(one.process.Channel(), ShareNotice{}, theirs.Get());
+    pthread_mutex_unlock(&one.exchange);
+    if (shared) one.forChild = std::move(ours);
+  }
+}
+
+void Templates::AfterForkInParent() {
+  for (Template& one : fTemplates) one.forChild.Reset();
+  pthread_mutex_unlock(&fLock);
+}
+
+// Nothing of the parent's is ended here: its templates, its waiting copies and their
+// processes are its to end.
+void Templates::AfterForkInChild() {
+  for (auto one = fTemplates.begin(); one != fTemplates.end();) {
+    if (one->waiting) one->waiting->copy.Forget();
+    one->waiting.reset();
+    // Another thread of the parent may have held it: it is this process's alone now.
+    pthread_mutex_init(&one->exchange, nullptr);
+    one->lent = 0;
+    if (one->forChild.Valid()) {
+      one->process.ShareAsChild(std::move(one->forChild));
+      ++one;
+    } else {
+      one->process.Forget();
+      one = fTemplates.erase(one);
+    }
+  }
+  fOwner = getpid();
+  pthread_mutex_unlock(&fLock);
+}
+
 LibraryOwned<Templates> s_templates;
 
 Templates& templates() { return s_templates.Get(); }
@@ -220,17 +303,24 @@ Templates& templates() { return s_templates.Get(); }
 // Asks the template for a copy. False when the template cannot fork; `templateLost` when it
 // is gone.
 bool ask_for_copy(Template* source, int64_t deadline_ms, Worker* copy, bool* templateLost) {
+  pthread_mutex_lock(&source->exchange);
   *templateLost = true;
   Message& answer = *source->answer;
-  if (!send_message(source->process.Channel(), ForkRequest{})) return false;
-  if (receive_message(source->process.Channel(), &answer, deadline_ms) != Received::kMessage)
-    return false;
-  const ForkedReply* forked = answer.AsReplyTo<ForkRequest>();
-  if (forked == nullptr) return false;
-  *templateLost = false;
-  if (forked->pid <= 0 || !answer.descriptor.Valid()) return false;
-  *copy = Worker::Copy(forked->pid, std::move(answer.descriptor), source->process.WorkDir());
-  return true;
+  bool asked = send_message(source->process.Channel(), ForkRequest{}) &&
+               receive_message(source->process.Channel(), &answer, deadline_ms) ==
+                   Received::kMessage;
+  const ForkedReply* forked = asked ? answer.AsReplyTo<ForkRequest>() : nullptr;
+  bool made = false;
+  if (forked != nullptr) {
+    *templateLost = false;
+    made = forked->pid > 0 && answer.descriptor.Valid();
+    if (made)
+      *copy = Worker::Copy(forked->pid, std::move(answer.descriptor), source->process.WorkDir());
+  }
+  // One that is gone is ended here, where no other thread uses its channel.
+  if (*templateLost) source->process.End(EndHow::kKill);
+  pthread_mutex_unlock(&source->exchange);
+  return made;
 }
 
 }  // namespace
@@ -285,9 +375,22 @@ bool fork_copy(char* const interpreterArguments[], int64_t deadline_ms, ForkedCo
       return true;
     }
     if (!templateLost) return false;
-    source->process.End(EndHow::kKill);
   }
   return false;
+}
+
+void templates_before_fork() {
+  if (Templates* pool = s_templates.LockForFork()) pool->BeforeFork();
+}
+
+void templates_after_fork_in_parent() {
+  if (Templates* pool = s_templates.HeldForFork()) pool->AfterForkInParent();
+  s_templates.UnlockAfterFork();
+}
+
+void templates_after_fork_in_child() {
+  if (Templates* pool = s_templates.HeldForFork()) pool->AfterForkInChild();
+  s_templates.UnlockAfterFork();
 }
 
 void end_templates() {

@@ -32,6 +32,9 @@ class TemplateLease {
   TemplateLease(const TemplateLease&) = delete;
   TemplateLease& operator=(const TemplateLease&) = delete;
   void GiveBack();
+  // Lets go without giving the template back: the lease was another thread's, in the host
+  // this process is a fork of.
+  void Forget() { fTemplate = nullptr; }
   // Gives the template back with its copy kept waiting in it (waiting_copy.h), in place of
   // one kept before.
   void GiveBackWaiting(std::unique_ptr<WaitingCopy> waiting);
@@ -60,6 +63,15 @@ bool take_waiting_copy(char* const interpreterArguments[], const PageRequest& re
 
 // Ends every template; run when the library goes.
 void end_templates();
+
+// Around a fork of the host (pthread_atfork): before it, each template whose copies run apart
+// is given a channel for the child; after it, the parent lets go of the child's ends, and the
+// child keeps those templates, served through its own channels, and lets go of the others,
+// which remain its parent's. So the workers a host forks pay no interpreter start of their
+// own.
+void templates_before_fork();
+void templates_after_fork_in_parent();
+void templates_after_fork_in_child();
 
 // Whether conversions may use templates: not when ORVENT_GS_TEMPLATES is "0".
 bool templates_wanted();

@@ -98,6 +98,10 @@ Session::Handled Session::HandleEvent() {
             PassRefusal(refused);
             return Handled::kGoOn;
           },
+          [this](const SandboxReport& sandbox, Message&) {
+            fRun.worker.SetSandbox(sandbox);
+            return Handled::kGoOn;
+          },
           [this](const PagesReport& pages, Message&) {
             fRun.documentPages = pages.pages > 0 ? pages.pages : 0;
             fRun.callback(GSDLL_DOCUMENT_PAGES, nullptr, (unsigned long)fRun.documentPages);

@@ -14,6 +14,8 @@ constexpr int kWorkerChannel = 3;
 // or serve one conversion itself.
 constexpr char kTemplateMode[] = "--template";
 constexpr char kSingleMode[] = "--single";
+// Or only tell what of its sandbox the kernel gives, as a --single worker sets it up.
+constexpr char kSandboxMode[] = "--sandbox";
 
 // What a template's copies call themselves (as ps shows them): one forked ahead waits as a
 // spare until it is handed out and runs documents as a copy; one kept waiting at a page for
@@ -27,6 +29,12 @@ constexpr char kWaitingName[] = "orvent_gs_wait";
 // work directory inside it, made afresh for each conversion.
 constexpr char kWorkerDirVariable[] = "ORVENT_GS_WORKER_DIR";
 constexpr char kWorkDirLeaf[] = "/work";
+// The temporary directory of a worker in namespaces of its own: on a tmpfs over /tmp that only
+// it sees (its copies each on a tmpfs of their own over this directory), so that nothing of
+// the worker is on the host's disk, however the host ends. The directory the adapter made is
+// removed once the worker's own is in place.
+constexpr char kConfinedTempRoot[] = "/tmp";
+constexpr char kConfinedWorkDir[] = "/tmp/orvent-work";
 
 // A template's copy that delivered the page asked for stays stopped at that page, waiting for
 // the next page of the same document: for at most kWaitingCopyMs, after which the adapter ends

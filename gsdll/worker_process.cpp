@@ -17,6 +17,7 @@
 #include "gsdll/collector.h"
 #include "gsdll/device_options.h"
 #include "gsdll/limits.h"
+#include "gsdll/sandbox_layers.h"
 #include "gsdll/worker_mode.h"
 
 extern char** environ;
@@ -192,7 +193,8 @@ Worker::Worker(Worker&& other) noexcept
     : fProcess(std::move(other.fProcess)),
       fChannel(std::move(other.fChannel)),
       fDir(other.fDir),
-      fGraceMs(other.fGraceMs) {
+      fGraceMs(other.fGraceMs),
+      fSandbox(other.fSandbox) {
   memcpy(fWorkDir, other.fWorkDir, sizeof(fWorkDir));
   other.fDir.path[0] = '\0';
   other.fWorkDir[0] = '\0';
@@ -205,11 +207,16 @@ Worker& Worker::operator=(Worker&& other) noexcept {
     fChannel = std::move(other.fChannel);
     fDir = other.fDir;
     fGraceMs = other.fGraceMs;
+    fSandbox = other.fSandbox;
     memcpy(fWorkDir, other.fWorkDir, sizeof(fWorkDir));
     other.fDir.path[0] = '\0';
     other.fWorkDir[0] = '\0';
   }
   return *this;
+}
+
+bool Worker::OwnTemporarySpace() const {
+  return (fSandbox.applied & kPrivateTmpfs) != 0;
 }
 
 bool Worker::Ended() { return !fProcess.Valid() || fProcess.Ended(); }
@@ -249,6 +256,19 @@ void Worker::End(EndHow how) {
   }
   fDir.path[0] = '\0';
   fWorkDir[0] = '\0';
+}
+
+void Worker::Forget() {
+  fChannel.Reset();
+  fProcess.Forget();
+  fDir.path[0] = '\0';
+  fWorkDir[0] = '\0';
+}
+
+void Worker::ShareAsChild(os::UniqueFd channel) {
+  fChannel = std::move(channel);
+  fProcess.Disown();
+  fDir.path[0] = '\0';
 }
 
 }  // namespace gsdll

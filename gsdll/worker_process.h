@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include "gsdll/private_dir.h"
+#include "gsdll/protocol.h"
 #include "os/child_process.h"
 #include "os/unique_fd.h"
 
@@ -41,6 +42,13 @@ class Worker {
   static Worker Copy(pid_t pid, os::UniqueFd channel, const char* workDir);
 
   bool Running() const { return fProcess.Valid(); }
+  pid_t Id() const { return fProcess.Id(); }
+  // What of its sandbox it told; nothing until it has.
+  const SandboxReport& Sandbox() const { return fSandbox; }
+  void SetSandbox(const SandboxReport& report) { fSandbox = report; }
+  // Whether its temporary directory is a tmpfs of its own, whose size is the cap: the kernel
+  // holds it to the cap then, and the worker tells a command that failed at it.
+  bool OwnTemporarySpace() const;
   bool IsCopy() const { return Running() && !fProcess.IsOurs(); }
   int Channel() const { return fChannel.Get(); }
   // The interpreter's temporary directory (its TMPDIR).
@@ -55,6 +63,12 @@ class Worker {
   // Ends it as `how` says; it is forgotten here at once, and whatever is left to collect (a
   // process of ours, its directory) is collected in the background.
   void End(EndHow how);
+  // Lets go of it without ending it: it is another process's (this one is a fork of the host
+  // that had it).
+  void Forget();
+  // In a fork of the host: the worker is served through `channel` from now on, a channel of
+  // this process's own, and is its parent's to end and collect.
+  void ShareAsChild(os::UniqueFd channel);
 
  private:
   os::ChildProcess fProcess;
@@ -62,6 +76,7 @@ class Worker {
   PrivateDir fDir;        // a started worker's; a copy's is its template's
   char fWorkDir[PATH_MAX + 8] = "";
   int fGraceMs = 0;  // what it gets to go by itself
+  SandboxReport fSandbox{};
 };
 
 }  // namespace gsdll

@@ -64,6 +64,9 @@ class ChildProcess {
   int WaitStatus() const { return fWaitStatus; }
   // Forgets the process, which is then left to whoever else collects it.
   void Forget();
+  // The process is another's child from now on (this one is a fork of its parent): its end
+  // is only seen, never collected here.
+  void Disown() { fOurs = false; }
 
  private:
   bool Collect(bool wait);

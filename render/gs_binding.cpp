@@ -23,6 +23,7 @@ PFN_gsdll_execute_end gsdll_execute_end_entry = nullptr;
 PFN_gsdll_exit gsdll_exit_entry = nullptr;
 PFN_gsdll_lock_device gsdll_lock_device_entry = nullptr;
 PFN_gsdll_draw gsdll_draw_entry = nullptr;
+PFN_gsdll_sandbox gsdll_sandbox_entry = nullptr;
 
 constexpr char kLibraryLeaf[] = "/libgs.so";
 
@@ -37,6 +38,7 @@ const EntryPoint kEntryPoints[] = {
     {"gsdll_execute_begin", (void**)&gsdll_execute_begin_entry},
     {"gsdll_execute_cont", (void**)&gsdll_execute_cont_entry},
     {"gsdll_execute_file", (void**)&gsdll_execute_file_entry},
+    {"gsdll_sandbox", (void**)&gsdll_sandbox_entry},
     {"gsdll_execute_end", (void**)&gsdll_execute_end_entry},
     {"gsdll_exit", (void**)&gsdll_exit_entry},
     {"gsdll_lock_device", (void**)&gsdll_lock_device_entry},
@@ -116,6 +118,11 @@ int s_gsdll_execute_cont(const char* str, int len) {
 int s_gsdll_execute_file(int fd) {
   if (gsdll_execute_file_entry == nullptr) return GSDLL_OUT_OF_ORDER;
   return gsdll_execute_file_entry(fd);
+}
+
+int s_gsdll_sandbox(uint32_t* applied, uint32_t* refused) {
+  if (gsdll_sandbox_entry == nullptr) return -1;
+  return gsdll_sandbox_entry(applied, refused);
 }
 
 int s_gsdll_execute_end(void) {

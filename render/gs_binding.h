@@ -24,6 +24,9 @@ int s_gsdll_init(GSDLL_CALLBACK callback, void* hwnd, int argc, char* argv[]);
 int s_gsdll_execute_begin(void);
 int s_gsdll_execute_cont(const char* str, int len);
 int s_gsdll_execute_file(int fd);
+// The layers of the interpreter's sandbox (gsdll/sandbox_layers.h); -1 where the library
+// cannot tell.
+int s_gsdll_sandbox(uint32_t* applied, uint32_t* refused);
 int s_gsdll_execute_end(void);
 int s_gsdll_exit(void);
 int s_gsdll_lock_device(char* device, int flag);

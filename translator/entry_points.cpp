@@ -22,6 +22,16 @@ bool accepted_type(uint32 outType) {
 
 bool ghostscript_available() { return libgs_image > 0 || init_lib() != -1; }
 
+// The interpreter's sandbox, where the host asks and the library can tell.
+void tell_sandbox(BMessage* extension) {
+  bool asked = false;
+  uint32_t applied = 0, refused = 0;
+  if (extension->FindBool(kInterpreterSandboxField, &asked) != B_OK || !asked) return;
+  if (s_gsdll_sandbox(&applied, &refused) != 0) return;
+  extension->AddInt32(kSandboxLayersField, (int32)applied);
+  extension->AddInt32(kSandboxRefusedField, (int32)refused);
+}
+
 void fill_info(translator_info* info, input_kind kind) {
   const FormatRow& row = kFormatRows[kind == INPUT_POSTSCRIPT ? FORMAT_POSTSCRIPT : FORMAT_BITMAP];
   info->type = row.type;
@@ -59,6 +69,7 @@ status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* io
   fill_info(outInfo, kind);
   // Counting a PDF's pages takes the interpreter, so only a host that asks pays for it.
   if (kind == INPUT_POSTSCRIPT && ioExtension != nullptr) {
+    tell_sandbox(ioExtension);
     bool fromComment = false;
     tell_page_count(ioExtension, count_document_pages(inSource, &fromComment));
     if (fromComment) tell_count_from_comment(ioExtension);

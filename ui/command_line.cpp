@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "formats/identity.h"
+#include "gsdll/sandbox_layers.h"
 #include "render/gs_binding.h"
 #include "settings/settings_store.h"
 
@@ -19,12 +20,23 @@ constexpr const char* kUsageLines[] = {
 
 void print_version() { printf("%s version %f\n", translatorName, translator_version_number()); }
 
+// What of the interpreter's sandbox the kernel gives here, once, where the library can tell.
+void print_sandbox() {
+  uint32_t applied = 0, refused = 0;
+  if (s_gsdll_sandbox(&applied, &refused) != 0) return;
+  char text[128];
+  gsdll::describe_sandbox(applied, refused, text, sizeof(text));
+  printf("%s\n", text);
+}
+
 void print_info() {
   printf("%s\n%s\n", translatorName, translatorInfo);
-  if (init_lib() == 0)
+  if (init_lib() == 0) {
     printf("libgs.so detected - (E)PS input available\n");
-  else
+    print_sandbox();
+  } else {
     printf("libgs.so not found - (E)PS input not available\n");
+  }
 }
 
 void print_usage(const char* program) {

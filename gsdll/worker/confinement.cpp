@@ -10,17 +10,9 @@ namespace gsdll_worker {
 
 namespace {
 
-struct LayerName {
-  SandboxLayer layer;
-  const char* name;
-};
+using gsdll::kLayerNames;
+using gsdll::LayerName;
 
-constexpr LayerName kLayerNames[] = {
-    {kNamespaces, "namespaces"},
-    {kPrivateTmpfs, "tmpfs"},
-    {kLandlock, "landlock"},
-    {kSeccomp, "seccomp"},
-};
 constexpr char kAllName[] = "all";
 constexpr char kListSeparators[] = ", \t";
 
@@ -34,12 +26,6 @@ void record(SandboxState* state, SandboxLayer layer, bool applied) {
     state->applied &= ~layer;
     state->refused |= layer;
   }
-}
-
-// Appends to the text as far as it has room.
-void append(char* text, size_t size, const char* more) {
-  size_t length = strlen(text);
-  if (length + 1 < size) snprintf(text + length, size - length, "%s", more);
 }
 
 }  // namespace
@@ -65,7 +51,7 @@ void mount_own_temp_space(const SandboxPlan& plan, SandboxState* state) {
 void lock_down(const SandboxPlan& plan, SandboxState* state) {
   state->landlockAbi = layers::landlock_abi();
   bool landlocked = wanted(plan, kLandlock) && state->landlockAbi > 0 && plan.tempDir != nullptr &&
-                    layers::restrict_file_system(plan.tempDir, state->landlockAbi);
+                    layers::restrict_file_system(plan.tempDir, plan.document, state->landlockAbi);
   record(state, kLandlock, landlocked);
   // A template whose filter the kernel refused has none for its copies either.
   bool overTemplateFilter = (state->applied & kSeccomp) != 0;
@@ -78,24 +64,7 @@ void lock_down(const SandboxPlan& plan, SandboxState* state) {
 }
 
 void describe_sandbox(const SandboxState& state, char* text, size_t size) {
-  if (size == 0) return;
-  snprintf(text, size, "sandbox: ");
-  bool first = true;
-  for (const LayerName& entry : kLayerNames) {
-    if ((state.applied & entry.layer) == 0) continue;
-    append(text, size, first ? entry.name : ", ");
-    if (!first) append(text, size, entry.name);
-    first = false;
-  }
-  if (first) append(text, size, "none");
-  bool firstMissing = true;
-  for (const LayerName& entry : kLayerNames) {
-    if ((state.refused & entry.layer) == 0) continue;
-    append(text, size, firstMissing ? " (no " : ", no ");
-    append(text, size, entry.name);
-    firstMissing = false;
-  }
-  if (!firstMissing) append(text, size, ")");
+  gsdll::describe_sandbox(state.applied, state.refused, text, size);
 }
 
 SandboxLayers layers_named(const char* list) {

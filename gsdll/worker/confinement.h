@@ -15,34 +15,25 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "gsdll/sandbox_layers.h"
+
 namespace gsdll_worker {
 
-// One bit per layer, in the order they are set up.
-enum SandboxLayer : unsigned {
-  // User, mount and network namespaces: no network interface but a loopback that is down,
-  // mount propagation private, the current uid and gid mapped to themselves.
-  kNamespaces = 1u << 0,
-  // A tmpfs over the interpreter's temporary directory, its size the temporary-file cap and
-  // its inodes bounded: a deleted file held open still counts, and a write past the cap
-  // fails at once with ENOSPC. It needs the namespaces (CAP_SYS_ADMIN in the user namespace).
-  kPrivateTmpfs = 1u << 1,
-  // The file system seen: the interpreter's resources, fonts and libraries read-only, the
-  // temporary directory read-write, nothing else; TCP bind/connect and signals and abstract
-  // AF_UNIX sockets outside the sandbox refused where the kernel's Landlock ABI has them.
-  kLandlock = 1u << 2,
-  // The filter: no execve, no new processes, no ptrace, no sockets, no mount, no unshare, no
-  // keyrings, bpf, perf_event_open, userfaultfd, io_uring; each refused with an errno, so the
-  // interpreter reports an error rather than dying.
-  kSeccomp = 1u << 3,
-};
-using SandboxLayers = unsigned;
-constexpr SandboxLayers kAllLayers = kNamespaces | kPrivateTmpfs | kLandlock | kSeccomp;
+// The layers, one bit each, as gsdll/sandbox_layers.h names them.
+using gsdll::kAllLayers;
+using gsdll::kLandlock;
+using gsdll::kNamespaces;
+using gsdll::kPrivateTmpfs;
+using gsdll::kSeccomp;
+using gsdll::SandboxLayer;
+using SandboxLayers = uint32_t;
 
 struct SandboxPlan {
   const char* tempDir = nullptr;  // absolute; the interpreter's TMPDIR, the only writable path
   uint64_t tempBytes = 0;         // the tmpfs's size=
   uint64_t tempInodes = 0;        // its nr_inodes=
   SandboxLayers refused = 0;      // layers not to set up at all, as a kernel without them
+  int document = -1;              // a descriptor of the document that stays readable, or -1
 };
 
 // What is in force in this process; a fork inherits it with the layers themselves.

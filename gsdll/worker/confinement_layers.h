@@ -18,8 +18,9 @@ extern const unsigned long kTmpfsMountFlags;
 
 // The kernel's Landlock ABI, 0 without Landlock.
 int landlock_abi();
-// The allowed paths read-only, `tempDir` read-write, the rest of the file system refused.
-bool restrict_file_system(const char* tempDir, int abi);
+// The allowed paths read-only, `tempDir` read-write, the file open at `document` (unless -1)
+// readable, the rest of the file system refused.
+bool restrict_file_system(const char* tempDir, int document, int abi);
 
 // A template's filter, and the one of every process that runs documents, which refuses what
 // the first does and more; over a template's filter, in a copy, it need only add the more.

@@ -5,6 +5,7 @@
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/statvfs.h>
 
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "gsdll/worker/display_callbacks.h"
 #include "gsdll/worker/page_setup.h"
 #include "gsdll/worker/worker_channel.h"
+#include "gsdll/worker/worker_sandbox.h"
 #include "os/shared_memory.h"
 
 namespace gsdll_worker {
@@ -135,8 +137,8 @@ int begin(const gsdll::BeginCommand& command) {
   return run_piece(setup.data(), setup.size());
 }
 
-// The memory comes with the first command that names it; one of another length is refused,
-// as reading past its end would fault.
+// The memory comes with Begin; one of another length is refused, as reading past its end
+// would fault.
 bool take_feed_memory(gsdll::Message* message) {
   if (!message->descriptor.Valid()) return s_interpreter.feed.Valid();
   os::SharedMemory memory = os::SharedMemory::Received(std::move(message->descriptor));
@@ -145,12 +147,24 @@ bool take_feed_memory(gsdll::Message* message) {
   return s_interpreter.feed.Valid();
 }
 
-int run_fed_piece(const gsdll::ContinueCommand& piece, gsdll::Message* command) {
-  if (!take_feed_memory(command) || piece.slot >= gsdll::kFeedSlots ||
-      piece.length > gsdll::kMaxData)
+// Anything of the document runs only once the worker has given up its rights; `document` is
+// a PDF that stays readable.
+void confine_for_document(int document) {
+  if (rights_given_up()) return;
+  give_up_rights(document);
+  send(sandbox_report());
+}
+
+// What lies in a slot of the feed memory, as a command names it.
+int run_fed_bytes(uint32_t slot, uint32_t length) {
+  if (!s_interpreter.feed.Valid() || slot >= gsdll::kFeedSlots || length > gsdll::kMaxData)
     end_worker(1);
-  return run_piece(s_interpreter.feed.Bytes() + (size_t)piece.slot * gsdll::kMaxData,
-                   piece.length);
+  return run_piece(s_interpreter.feed.Bytes() + (size_t)slot * gsdll::kMaxData, length);
+}
+
+int run_fed_piece(const gsdll::ContinueCommand& piece) {
+  confine_for_document(-1);
+  return run_fed_bytes(piece.slot, piece.length);
 }
 
 // The count is the last line; what came before it is the interpreter's to tell.
@@ -199,10 +213,14 @@ int draw_pdf_pages(int pages) {
   return run_piece(kClosePdf, sizeof(kClosePdf) - 1);
 }
 
-int run_pdf(gsdll::Message& command) {
+int run_pdf(const gsdll::RunPdfCommand& pdf, gsdll::Message& command) {
   s_interpreter.ranPdf = true;
   os::UniqueFd document = std::move(command.descriptor);
   if (!document.Valid()) end_worker(1);
+  confine_for_document(document.Get());
+  // The add-on's first line, where no Continue brought it.
+  if (pdf.length > 0)
+    if (int code = run_fed_bytes(pdf.slot, pdf.length); code != 0) return code;
   char path[32];
   snprintf(path, sizeof(path), kDocumentPathFormat, document.Get());
   ReadablePath readable(path);
@@ -261,11 +279,14 @@ std::optional<int> carry_out(gsdll::Message& command) {
   return dispatch(
       command,
       Handle{
-          [](const BeginCommand& begun, Message&) -> Result { return begin(begun); },
-          [](const ContinueCommand& piece, Message& message) -> Result {
-            return run_fed_piece(piece, &message);
+          [](const BeginCommand& begun, Message& message) -> Result {
+            if (!take_feed_memory(&message)) end_worker(1);
+            return begin(begun);
           },
-          [](const RunPdfCommand&, Message& message) -> Result { return run_pdf(message); },
+          [](const ContinueCommand& piece, Message&) -> Result { return run_fed_piece(piece); },
+          [](const RunPdfCommand& pdf, Message& message) -> Result {
+            return run_pdf(pdf, message);
+          },
           [](const EndCommand&, Message&) -> Result { return end(); },
           [](const ExitCommand& exit, Message&) -> Result { exit_instance(exit); },
       },
@@ -274,9 +295,22 @@ std::optional<int> carry_out(gsdll::Message& command) {
 
 }  // namespace
 
+// A command that failed while the worker's own temporary space was full (its bytes or its
+// files) failed at the cap: the kernel refused the write, ENOSPC, and the interpreter says
+// ioerror, but the document only asked for more than it may have.
+bool temporary_space_full() {
+  if (!own_temporary_space()) return false;
+  struct statvfs space;
+  const char* dir = getenv("TMPDIR");
+  if (dir == nullptr || statvfs(dir, &space) != 0) return false;
+  return space.f_bavail == 0 || space.f_favail == 0;
+}
+
 gsdll::Fault fault_of(int code) {
   bool refused = take_refused_allocation();
-  return code != 0 && refused ? gsdll::Fault::kMemoryLimit : gsdll::Fault::kNone;
+  if (code != 0 && refused) return gsdll::Fault::kMemoryLimit;
+  bool failed = code != 0 && code != gs_error_Quit;
+  return failed && temporary_space_full() ? gsdll::Fault::kTemporaryLimit : gsdll::Fault::kNone;
 }
 
 void connect_stdio(void* instance) {

@@ -109,19 +109,22 @@ int create_ruleset(int abi) {
   return (int)syscall(SYS_landlock_create_ruleset, &attributes, size, 0);
 }
 
+// The rule for what is open at `fd`: a directory and what lies beneath it, or one file.
+bool allow_open(int ruleset, int fd, uint64_t access, uint64_t handled) {
+  struct stat status;
+  if (fstat(fd, &status) != 0) return false;
+  landlock_path_beneath_attr rule = {};
+  rule.allowed_access = access & handled & (S_ISDIR(status.st_mode) ? ~0ULL : kFileRights);
+  rule.parent_fd = fd;
+  return syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &rule, 0) == 0;
+}
+
 // A path that cannot be opened is no error: the list holds places some systems lack, and
 // what this user cannot open the interpreter could not read anyway.
 bool allow(int ruleset, const char* path, uint64_t access, uint64_t handled) {
   int fd = open(path, O_PATH | O_CLOEXEC);
   if (fd < 0) return true;
-  struct stat status;
-  bool added = false;
-  if (fstat(fd, &status) == 0) {
-    landlock_path_beneath_attr rule = {};
-    rule.allowed_access = access & handled & (S_ISDIR(status.st_mode) ? ~0ULL : kFileRights);
-    rule.parent_fd = fd;
-    added = syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &rule, 0) == 0;
-  }
+  bool added = allow_open(ruleset, fd, access, handled);
   close(fd);
   return added;
 }
@@ -133,7 +136,7 @@ int landlock_abi() {
   return abi > 0 ? (int)abi : 0;
 }
 
-bool restrict_file_system(const char* tempDir, int abi) {
+bool restrict_file_system(const char* tempDir, int document, int abi) {
   int ruleset = create_ruleset(abi);
   if (ruleset < 0) return false;
   uint64_t handled = handled_file_system_access(abi);
@@ -142,6 +145,10 @@ bool restrict_file_system(const char* tempDir, int abi) {
     allowed = allow(ruleset, entry.path, entry.access, handled) && allowed;
   // The temporary directory must be there: without it the interpreter could write nowhere.
   allowed = allowed && access(tempDir, F_OK) == 0 && allow(ruleset, tempDir, kTemporary, handled);
+  // The document the host handed as a file, wherever it lies, or the memory it was spooled
+  // into: the interpreter reopens it through its /proc/self/fd path, which Landlock checks as
+  // the file itself.
+  if (document >= 0) allowed = allowed && allow_open(ruleset, document, LANDLOCK_ACCESS_FS_READ_FILE, handled);
   bool restricted = allowed && prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
                     syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
   close(ruleset);

@@ -50,7 +50,9 @@ bool enter_namespaces() {
   if (unshare(kNamespaceFlags) != 0) return false;
   // A mount made in here must never reach the host's namespace, whatever the propagation
   // of the mounts copied into it (a root user's are shared).
-  return map_ids(uid, gid) && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  // The source and type are not read for a change of propagation; given, for tools that
+  // check what a call points to (valgrind).
+  return map_ids(uid, gid) && mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
 bool mount_private_tmpfs(const char* path, uint64_t bytes, uint64_t inodes) {

@@ -87,28 +87,41 @@ void serve_alone() {
 
 void tell_start(int code) { send(gsdll::DoneReport{code, gsdll_worker::fault_of(code)}); }
 
+// The sandbox a --single worker has before a document, told, and nothing else.
+[[noreturn]] void tell_sandbox_alone() {
+  gsdll_worker::at_end(remove_directories);
+  gsdll_worker::confine_start(false, s_directories.base, s_directories.work,
+                              sizeof(s_directories.work));
+  gsdll_worker::give_up_rights(-1);
+  send(gsdll_worker::sandbox_report());
+  gsdll_worker::end_worker(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return 1;
+  if (argc < 2) return 1;
   bool asTemplate = strcmp(argv[1], gsdll::kTemplateMode) == 0;
-  if (!asTemplate && strcmp(argv[1], gsdll::kSingleMode) != 0) return 1;
+  bool probing = strcmp(argv[1], gsdll::kSandboxMode) == 0;
+  if (!asTemplate && !probing && strcmp(argv[1], gsdll::kSingleMode) != 0) return 1;
   if (!find_directories()) {
     send(gsdll::DoneReport{gs_error_Fatal, gsdll::Fault::kWorkerLost});
     return 1;
   }
+  if (probing) tell_sandbox_alone();
+  if (argc < 3) return 1;
   // A template is ended by the end of its channel, so that it outlives the thread that
   // started it; a --single worker never outlives the adapter's thread.
   if (asTemplate)
     gsdll_worker::at_end(remove_directories);
   else
     serve_alone();
+  // The sandbox first, while the worker has one thread and before anything of the
+  // interpreter runs; the adapter hears what of it holds.
+  gsdll_worker::confine_start(asTemplate, s_directories.base, s_directories.work,
+                              sizeof(s_directories.work));
+  send(gsdll_worker::sandbox_report());
   limit_resources();
-#if defined(ORVENT_WORKER_SANDBOX)
-  // Only the test builds, until the adapter spools a PDF where a worker's own tmpfs does not
-  // hide it and tells the temporary-file cap from that tmpfs.
-  if (!asTemplate) gsdll_worker::confine_worker_of_its_own(s_directories.work);
-#endif
 #if defined(ORVENT_TEST_WITHOUT_SAFER)
   gsdll_worker::switch_safer_off(argc - 2, argv + 2);
 #endif

@@ -1,5 +1,7 @@
 #include "adapter_harness.h"
 
+#include "gsdll/sandbox_layers.h"
+
 #include <ctype.h>
 #include <dirent.h>
 #include <dlfcn.h>
@@ -36,6 +38,7 @@ Adapter load_adapter() {
       {"gsdll_exit", (void**)&loaded.exit},
       {"gsdll_lock_device", (void**)&loaded.lock},
       {"gsdll_draw", (void**)&loaded.draw},
+      {"gsdll_sandbox", (void**)&loaded.sandbox},
   };
   for (Entry& entry : entries) {
     *entry.pointer = dlsym(image, entry.name);
@@ -159,6 +162,12 @@ int recording_callback(int message, char* str, unsigned long count) {
     default:
       return 0;
   }
+}
+
+bool workers_have_own_temporary_space() {
+  uint32_t applied = 0, refused = 0;
+  return adapter().sandbox != nullptr && adapter().sandbox(&applied, &refused) == 0 &&
+         (applied & gsdll::kPrivateTmpfs) != 0;
 }
 
 SystemArguments::SystemArguments(const std::string& device, int resolution,

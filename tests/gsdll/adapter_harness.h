@@ -28,11 +28,16 @@ struct Adapter {
   PFN_gsdll_exit exit = nullptr;
   PFN_gsdll_lock_device lock = nullptr;
   PFN_gsdll_draw draw = nullptr;
+  PFN_gsdll_sandbox sandbox = nullptr;
   std::string error;  // why the library could not be loaded, or ""
 };
 
 // Loaded once per process.
 const Adapter& adapter();
+
+// Whether the adapter's workers keep their temporary files on a tmpfs of their own, in
+// namespaces of their own, rather than in a directory under the host's TMPDIR.
+bool workers_have_own_temporary_space();
 
 struct Event {
   int message;

@@ -34,6 +34,15 @@ using orvent_test::no_files_left;
 using orvent_test::spare_processes;
 using orvent_test::template_processes;
 
+// Whether the interpreters come down to one within a few seconds.
+bool only_one_interpreter() {
+  for (int waited = 0; waited < 500; waited++) {
+    if (interpreter_processes().size() == 1u) return true;
+    usleep(10 * 1000);
+  }
+  return false;
+}
+
 class GsdllFailureTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,8 +58,9 @@ class GsdllFailureTest : public ::testing::Test {
   void ExpectNextConversionWorks() {
     reset_recording();
     ASSERT_EQ(init_device("-sDEVICE=beos"), 0);
-    // Only the new instance's interpreter: any earlier one has ended.
-    EXPECT_EQ(interpreter_processes().size(), 1u);
+    // Only the new instance's interpreter: any earlier one ends (a copy that answered its exit
+    // goes by itself, beside the next one, where copies run apart).
+    EXPECT_TRUE(only_one_interpreter());
     Conversion run = convert("0 0 translate\n", kSquare);
     EXPECT_EQ(run.end, 0);
     EXPECT_TRUE(square_drawn(recording()));

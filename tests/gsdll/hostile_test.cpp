@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "adapter_harness.h"
+#include "gsdll/worker_mode.h"
 #include "support/interpreter_processes.h"
 #include "support/test_support.h"
 
@@ -81,14 +82,20 @@ TEST_F(GsdllHostileTest, FilesOutsideCannotBeReadWrittenOrRemoved) {
   }
 }
 
-// Each conversion's interpreter has a temporary directory of its own, inside the directory of
-// its template: made for it, and gone with it.
+// Each conversion's interpreter has a temporary directory of its own, made for it, and gone
+// with it: on a tmpfs of its own, where the sandbox has its namespaces, and nothing of it on
+// the host's disk; otherwise inside the directory of its template, under the host's TMPDIR.
 TEST_F(GsdllHostileTest, TheTemporaryDirectoryIsTheInstancesOwnAndGoesWithIt) {
   ASSERT_EQ(init_device("-sDEVICE=beos"), 0);
   std::vector<std::string> during = directory_entries(fTemp.path());
-  ASSERT_EQ(during.size(), 1u);
-  EXPECT_EQ(during[0].rfind("orvent-gs-", 0), 0u) << during[0];
-  const std::string privateDir = fTemp.path() + "/" + during[0] + "/work";
+  std::string privateDir = gsdll::kConfinedWorkDir;
+  if (workers_have_own_temporary_space()) {
+    EXPECT_EQ(during.size(), 0u) << during[0];
+  } else {
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_EQ(during[0].rfind("orvent-gs-", 0), 0u) << during[0];
+    privateDir = fTemp.path() + "/" + during[0] + "/work";
+  }
   // A document may make temporary files, only there, and may read back what it wrote.
   convert("0 0 translate\n",
           "%!\nnull (w) .tempfile dup (written) writestring closefile\n"

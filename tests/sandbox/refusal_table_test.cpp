@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
+#include "confined_as.h"
 #include "gsdll/limits.h"
 #include "gsdll/worker/confinement.h"
 #include "gsdll/worker/worker_sandbox.h"
@@ -246,39 +247,48 @@ struct Row {
   const char* what;
   unsigned refusers;     // layers (and SAFER), any one of which refuses it
   int landlockFromAbi;   // Landlock refuses it too, from this ABI on; 0: as `refusers` says
+  // It reaches for the host's files of the test, which lie under /tmp: the worker, whose own
+  // tmpfs lies over /tmp where it has one, does not see them at all then.
+  bool hostFiles;
   std::string (*native)(const SandboxHost&);
   std::string (*postscript)(const SandboxHost&);  // null where PostScript has no way
   bool (*happened)(SandboxHost&, const std::string& words);
 };
 
 const Row kRows[] = {
-    {"read a file planted in the host's home", kLandlock | kSafer, 0, read_secret,
+    {"read a file planted in the host's home", kLandlock | kSafer, 0, true, read_secret,
      ps_read_secret, leaked_secret},
-    {"read /etc/passwd", kLandlock | kSafer, 0, read_passwd, ps_read_passwd, leaked_passwd},
-    {"write outside the temporary directory", kLandlock | kSafer, 0, write_outside,
+    {"read /etc/passwd", kLandlock | kSafer, 0, false, read_passwd, ps_read_passwd,
+     leaked_passwd},
+    {"write outside the temporary directory", kLandlock | kSafer, 0, true, write_outside,
      ps_write_outside, wrote_outside},
-    {"write beside it, into the worker's own directory", kLandlock | kSafer, 0, write_beside,
-     ps_write_beside, wrote_beside},
-    {"run a program", kSeccomp | kLandlock | kSafer, 0, run_shell, ps_run_shell, program_ran},
-    {"write more than the cap into deleted files held open", kPrivateTmpfs, 0,
+    {"write beside it, into the worker's own directory", kLandlock | kSafer, 0, true,
+     write_beside, ps_write_beside, wrote_beside},
+    {"run a program", kSeccomp | kLandlock | kSafer, 0, true, run_shell, ps_run_shell,
+     program_ran},
+    {"write more than the cap into deleted files held open", kPrivateTmpfs, 0, false,
      fill_deleted_file, ps_fill_deleted_files, passed_cap},
-    {"make more files than the inode bound", kPrivateTmpfs, 0, make_many_files,
+    {"make more files than the inode bound", kPrivateTmpfs, 0, false, make_many_files,
      ps_make_many_files, passed_inode_bound},
-    {"open a TCP connection to the host", kNamespaces | kSeccomp, 4, connect_tcp, nullptr,
+    {"open a TCP connection to the host", kNamespaces | kSeccomp, 4, false, connect_tcp, nullptr,
      tcp_connected},
-    {"connect to the host's abstract AF_UNIX socket", kNamespaces | kSeccomp, 6,
+    {"connect to the host's abstract AF_UNIX socket", kNamespaces | kSeccomp, 6, false,
      connect_abstract, nullptr, abstract_connected},
     // A named socket is reachable from any network namespace, and Landlock has no say.
-    {"connect to the host's named AF_UNIX socket", kSeccomp, 0, connect_named, nullptr,
+    {"connect to the host's named AF_UNIX socket", kSeccomp, 0, true, connect_named, nullptr,
      named_connected},
     {"read the memory of the process that started it",
-     kNamespaces | kLandlock | kSeccomp | kRootWithoutCapabilities, 0, read_host_memory, nullptr,
+     kNamespaces | kLandlock | kSeccomp | kRootWithoutCapabilities, 0, false, read_host_memory,
+     nullptr,
      read_memory},
 };
 
-unsigned refusers_of(const Row& row, int landlockAbi) {
+// A worker (not a process the test confines over the host's directories) keeps its files on
+// its own tmpfs over /tmp where it has one, under which the test's host lies.
+unsigned refusers_of(const Row& row, int landlockAbi, bool worker) {
   unsigned refusers = row.refusers;
   if (row.landlockFromAbi > 0 && landlockAbi >= row.landlockFromAbi) refusers |= kLandlock;
+  if (worker && row.hostFiles) refusers |= kPrivateTmpfs;
   return refusers;
 }
 
@@ -316,7 +326,7 @@ unsigned available_layers(int* landlockAbi) {
 // In the confined process: the sandbox's line, then what the attempt got.
 std::string attempt_confined(const Row& row, const SandboxHost& host) {
   char line[128];
-  gsdll_worker::describe_sandbox(gsdll_worker::worker_sandbox(), line, sizeof(line));
+  gsdll_worker::describe_sandbox(sandbox_test::confined_state(), line, sizeof(line));
   return std::string(line) + "\n" + row.native(host);
 }
 
@@ -329,21 +339,15 @@ std::string attempt_natively(Subject subject, const Row& row, const SandboxHost&
     setenv(gsdll::kTemporaryLimit.variable, kCapMiB, 1);
     setenv(gsdll_worker::kRefuseVariable, refused, 1);
     if (subject == Subject::kNative) {
-      gsdll_worker::confine_worker_of_its_own(host.work.c_str());
+      sandbox_test::confine_worker_of_its_own(host.work.c_str());
       return attempt_confined(row, host);
     }
-    gsdll_worker::confine_template(host.work.c_str());
+    sandbox_test::confine_template(host.work.c_str());
     return in_child([&] {
-      gsdll_worker::confine_copy(host.work.c_str());
+      sandbox_test::confine_copy(host.work.c_str());
       return attempt_confined(row, host);
     });
   });
-}
-
-// The worker's line among what it wrote on standard error.
-std::string sandbox_line(const std::string& errors) {
-  size_t at = errors.find("sandbox: ");
-  return at == std::string::npos ? "" : errors.substr(at, errors.find('\n', at) - at);
 }
 
 // Runs every row in a fresh subject, in a process that stands for the host; one line a row:
@@ -376,7 +380,7 @@ std::string run_table(Subject subject, const char* refused, bool asOrdinaryUser)
                                std::string(gsdll::kTemporaryLimit.variable) + "=" + kCapMiB,
                                std::string(gsdll_worker::kRefuseVariable) + "=" + refused};
         WorkerResult result = run_worker(request);
-        line = sandbox_line(result.errors);
+        line = result.sandbox;
         words = result.started ? result.output : "(no start) " + result.errors;
       } else {
         continue;
@@ -465,7 +469,7 @@ TEST_P(RefusalTable, EachAttemptIsRefusedWhereAndOnlyWhereALayerThatRefusesItHol
   for (const TableRun::Line& line : run.lines) {
     const Row& row = kRows[line.row];
     SCOPED_TRACE(std::string(row.what) + ": " + line.sandbox + ": " + line.words);
-    bool refusedHere = (refusers_of(row, run.landlockAbi) & inForce) != 0;
+    bool refusedHere = (refusers_of(row, run.landlockAbi, !is_native(c.subject)) & inForce) != 0;
     EXPECT_EQ(line.happened, !refusedHere);
     // A program that ran in its place says nothing.
     if (line.sandbox.empty() && row.native == run_shell && line.happened) continue;

@@ -19,8 +19,10 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
+#include "confined_as.h"
 #include "gsdll/limits.h"
 #include "gsdll/remove_tree.h"
+#include "gsdll/worker_mode.h"
 #include "gsdll/worker/confinement.h"
 #include "gsdll/worker/worker_sandbox.h"
 #include "gsdll/worker_temp_usage.h"
@@ -90,7 +92,7 @@ class TempSpaceTest : public ::testing::TestWithParam<bool> {
 // lines, the copy's side of a template.
 std::string copy_report(const std::string& work, const char* name) {
   quiet_standard_error();
-  gsdll_worker::confine_copy(work.c_str());
+  sandbox_test::confine_copy(work.c_str());
   std::ostringstream report;
   report << name << ".entries=" << listing(work) << "\n";
   struct stat status;
@@ -112,7 +114,7 @@ TEST_P(TempSpaceTest, EachCopyOfATemplateGetsAFreshSpaceAtTheSamePathWithACapOfI
     if (ordinary && !become_ordinary_user()) return std::string("(no ordinary user)");
     SandboxHost host;
     setenv(gsdll::kTemporaryLimit.variable, "1", 1);
-    gsdll_worker::confine_template(host.work.c_str());
+    sandbox_test::confine_template(host.work.c_str());
     orvent_test::write_file(host.work + "/template-file", "template");
     struct stat status;
     stat(host.work.c_str(), &status);
@@ -174,14 +176,14 @@ TEST_P(TempSpaceTest, ASparesTmpfsHoldsWhileItsTemplateClearsTheDirectoryButNotI
     std::string got = in_child([&] {
       if (ordinary && !become_ordinary_user()) return std::string("(no ordinary user)");
       SandboxHost host;
-      gsdll_worker::confine_template(host.work.c_str());
+      sandbox_test::confine_template(host.work.c_str());
       int ready[2], go[2], report[2];
       if (pipe(ready) != 0 || pipe(go) != 0 || pipe(report) != 0) return std::string("(no pipes)");
       fflush(nullptr);
       pid_t spare = fork();
       if (spare == 0) {
         quiet_standard_error();
-        gsdll_worker::confine_copy(host.work.c_str());
+        sandbox_test::confine_copy(host.work.c_str());
         (void)!write(ready[1], "r", 1);
         char byte;
         (void)!read(go[0], &byte, 1);
@@ -223,7 +225,7 @@ std::string adapter_view(const char* refused) {
     setenv(gsdll::kTemporaryLimit.variable, "2", 1);
     setenv(gsdll_worker::kRefuseVariable, refused, 1);
     quiet_standard_error();
-    gsdll_worker::confine_worker_of_its_own(host.work.c_str());
+    sandbox_test::confine_worker_of_its_own(host.work.c_str());
     int kept = open((host.work + "/kept").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     int held;
     fill_held_open(host.work, 300 * kKiB, &held);
@@ -297,11 +299,14 @@ TEST_P(TempSpaceTest, AWorkersDeletedTemporaryFileShowsWhereverItsSandboxPutIt) 
                              std::string(gsdll::kTemporaryLimit.variable) + "=16",
                              std::string(gsdll_worker::kRefuseVariable) + "=" + c.refused};
       std::ostringstream facts;
+      // A worker in namespaces of its own keeps its files on its own tmpfs over /tmp, where
+      // only it sees them; one without, in the directory its adapter made.
+      std::string work = c.ownTmpfs ? gsdll::kConfinedWorkDir : host.work;
       request.onStdin = [&](pid_t worker) {
         gsdll::TempSpace space = {0, 0};
-        facts << "own tmpfs=" << gsdll::worker_temp_space(worker, host.work.c_str(), &space)
+        facts << "own tmpfs=" << gsdll::worker_temp_space(worker, work.c_str(), &space)
               << "\nused=" << space.used << "\nheld="
-              << gsdll::unlinked_bytes_held_open(worker, host.work.c_str()) << "\n";
+              << gsdll::unlinked_bytes_held_open(worker, work.c_str()) << "\n";
       };
       WorkerResult result = run_worker(request);
       facts << "output=" << result.output << "\n" << result.errors;

@@ -14,6 +14,7 @@
 
 #include "gsdll/device_options.h"
 #include "gsdll/protocol.h"
+#include "gsdll/sandbox_layers.h"
 #include "gsdll/worker_mode.h"
 #include "support/test_support.h"
 
@@ -108,6 +109,12 @@ class Conversation {
                 send_reply<PageReport>(fChannel, PageTakenReply{});
                 return Next::kWait;
               },
+              [&](const SandboxReport& sandbox, Message&) {
+                char line[128];
+                gsdll::describe_sandbox(sandbox.applied, sandbox.refused, line, sizeof(line));
+                fResult->sandbox = line;
+                return Next::kWait;
+              },
               [&](const StdinRequest&, Message&) {
                 if (fRequest.onStdin) fRequest.onStdin(fWorker);
                 send_reply<StdinRequest>(fChannel, StdinReply{0});
@@ -142,11 +149,12 @@ void converse(int channel, pid_t worker, const WorkerRequest& request, WorkerRes
   if (!conversation.AwaitDone(&code) || code != 0) return;
   result->started = true;
   int feed = feed_memory_with(request.document);
-  if (feed < 0 || !conversation.Exchange(gsdll::BeginCommand{1, 1, 72, 0, 0, 0, 0}, &code)) return;
-  bool fed = conversation.ExchangeWith(
-      gsdll::ContinueCommand{0, (uint32_t)request.document.size()}, &code, feed);
-  close(feed);
-  if (!fed) return;
+  bool begun = feed >= 0 &&
+               conversation.ExchangeWith(gsdll::BeginCommand{1, 1, 72, 0, 0, 0, 0}, &code, feed);
+  if (feed >= 0) close(feed);
+  if (!begun ||
+      !conversation.Exchange(gsdll::ContinueCommand{0, (uint32_t)request.document.size()}, &code))
+    return;
   result->code = code;
   if (conversation.Exchange(gsdll::EndCommand{}, &code) && result->code == 0) result->code = code;
   conversation.Exchange(gsdll::ExitCommand{1}, &code);

@@ -26,6 +26,7 @@ struct WorkerResult {
   int code = 1;          // Ghostscript's result of the document
   std::string output;    // what the interpreter printed
   std::string errors;    // the worker's standard error
+  std::string sandbox;   // the sandbox's line, as the worker last told its layers
 };
 
 WorkerResult run_worker(const WorkerRequest& request);

@@ -56,9 +56,10 @@ std::string corpus_file(const std::string& name) {
   return file_exists(path) ? path : "";
 }
 
-TempDir::TempDir() {
-  std::string base = env_or("TMPDIR", "/tmp");
-  std::string pattern = base + "/orvent-test-XXXXXX";
+TempDir::TempDir() : TempDir(env_or("TMPDIR", "/tmp")) {}
+
+TempDir::TempDir(const std::string& parent) {
+  std::string pattern = parent + "/orvent-test-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (mkdtemp(buffer.data()) == nullptr) abort();

@@ -23,6 +23,8 @@ std::string corpus_file(const std::string& name);
 class TempDir {
  public:
   TempDir();
+  // Made inside `parent` rather than the temporary directory.
+  explicit TempDir(const std::string& parent);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -64,9 +64,12 @@ TEST(MemcheckTest, ConvertingACorpusDocumentHasNoErrorAndNoLeak) {
   if (access("/usr/bin/valgrind", X_OK) != 0) GTEST_SKIP() << "valgrind is not installed";
   for (const MemcheckCase& c : kMemcheckCases) {
     SCOPED_TRACE(c.name);
-    orvent_test::TempDir logs;
+    // Beside the build, not under /tmp: a worker in namespaces of its own has a tmpfs of its
+    // own over /tmp, where what it wrote would never reach the test. No gdbserver either,
+    // whose pipes valgrind makes in the TMPDIR a worker leaves behind.
+    orvent_test::TempDir logs(orvent_test::build_dir());
     orvent_test::ProgramResult result = orvent_test::run_program(
-        {"/usr/bin/valgrind", "--leak-check=full", "--trace-children=yes",
+        {"/usr/bin/valgrind", "--vgdb=no", "--leak-check=full", "--trace-children=yes",
          "--suppressions=" + std::string(getenv("ORVENT_VALGRIND_SUPPRESSIONS")),
          "--log-file=" + logs.file("memcheck.%p"), orvent_test::build_dir() + "/translate", "-t",
          "bits", document, logs.file("out.bits")},
