@@ -107,8 +107,10 @@ struct PageReport {
   int32_t page;
 };
 // Go on: the interpreter draws the pages that follow, a PDF's up to `lastPage`, the last page
-// now wanted. `ahead`: no conversion wants them yet; a copy kept waiting draws the next page
-// while its host is busy with the last, and is held to the time limit meanwhile.
+// now wanted. `ahead` (kDrawAhead): no conversion wants them yet; a copy kept waiting draws the
+// next page while its host is busy with the last, and is held to the time limit meanwhile.
+// kStayAtPage: it is kept waiting, untouched, until a later answer tells it to go on.
+enum : uint32_t { kGoOn = 0, kDrawAhead = 1, kStayAtPage = 2 };
 struct PageTakenReply {
   int32_t lastPage;
   uint32_t ahead;

@@ -349,6 +349,10 @@ bool Session::GoOnWithWaiting() {
   fRun.pdf = waiting.pdf;
   fRun.file = waiting.file;
   fRun.lastPage = waiting.nextPage - 1;
+  // One that waited untouched goes on to its next page now.
+  if (!waiting.drawing &&
+      !send_reply<PageReport>(fRun.worker.Channel(), PageTakenReply{waiting.nextPage, kGoOn}))
+    return false;
   // The command it stopped in, at its page, is still to be answered.
   fRun.answerDue = true;
   fRun.resumed = true;
@@ -465,10 +469,13 @@ bool Session::KeepWaiting() {
   waiting->pdf = pdf;
   waiting->file = fRun.file;
   waiting->until = os::monotonic_ms() + kWaitingCopyMs;
-  // It draws the next page while the host writes this one; only a conversion that proves to
-  // be of the same document gets it.
-  if (!send_reply<PageReport>(waiting->copy.Channel(), PageTakenReply{waiting->nextPage, 1}))
-    return false;
+  // A conversion of a later page is a host paging forward: the copy draws the next page while
+  // the host writes this one. After a first page it waits untouched, costing no work, for a
+  // next page that a host converting many documents never asks for. Only a conversion that
+  // proves to be of the same document gets it.
+  waiting->drawing = fRun.request.firstPage > 1;
+  PageTakenReply kept{waiting->nextPage, waiting->drawing ? kDrawAhead : kStayAtPage};
+  if (!send_reply<PageReport>(waiting->copy.Channel(), kept)) return false;
   fRun.lease.GiveBackWaiting(std::move(waiting));
   return true;
 }

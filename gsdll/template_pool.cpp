@@ -28,6 +28,7 @@ struct Template {
   // Its copies each have a temporary space of their own: it may be lent to many conversions
   // at once, whose copies run side by side. Otherwise to one at a time.
   bool copiesApart = false;
+  bool starting = false;  // its start is under way, in the thread that asked first
   // Its channel's exchanges (a fork, a share), one at a time; the answer to the last.
   pthread_mutex_t exchange = PTHREAD_MUTEX_INITIALIZER;
   std::unique_ptr<Message> answer = std::make_unique<Message>();
@@ -116,7 +117,11 @@ class Templates {
   // which are not its to use.
   void ForgetForeign();
 
+  bool Starting(const std::string& key) const;
+
   pthread_mutex_t fLock = PTHREAD_MUTEX_INITIALIZER;
+  // Told when a start ends: threads that asked meanwhile may share the template it made.
+  pthread_cond_t fStarted = PTHREAD_COND_INITIALIZER;
   std::list<Template> fTemplates;  // lent ones are pointed to, so they never move
   uint64_t fUses = 0;
   pid_t fOwner = getpid();
@@ -194,6 +199,12 @@ bool Templates::MakeRoom() {
   return true;
 }
 
+bool Templates::Starting(const std::string& key) const {
+  for (const Template& one : fTemplates)
+    if (one.starting && one.key == key) return true;
+  return false;
+}
+
 Template* Templates::Lend(const std::string& key, char* const arguments[],
                           int64_t deadline_ms, int* code) {
   *code = 0;
@@ -201,6 +212,11 @@ Template* Templates::Lend(const std::string& key, char* const arguments[],
   ForgetForeign();
   EndOverdueWaiting();
   Template* lent = LendIdle(key);
+  // A template for the key that is starting may serve this conversion too, once started.
+  while (lent == nullptr && Starting(key)) {
+    pthread_cond_wait(&fStarted, &fLock);
+    lent = LendIdle(key);
+  }
   if (lent != nullptr || !MakeRoom()) {
     pthread_mutex_unlock(&fLock);
     return lent;
@@ -208,6 +224,7 @@ Template* Templates::Lend(const std::string& key, char* const arguments[],
   Template& fresh = fTemplates.emplace_back();
   fresh.key = key;
   fresh.lent = 1;
+  fresh.starting = true;
   fresh.lastUse = ++fUses;
   pthread_mutex_unlock(&fLock);
 
@@ -217,20 +234,20 @@ Template* Templates::Lend(const std::string& key, char* const arguments[],
                   await_start(&fresh.process, fresh.answer.get(), deadline_ms, &done);
   bool started = answered && done.code == 0 && done.fault == Fault::kNone;
   if (!started && answered) *code = code_of(done);
-  if (started) {
-    pthread_mutex_lock(&fLock);
-    fresh.copiesApart = fresh.process.Sandbox().copiesApart != 0;
-    pthread_mutex_unlock(&fLock);
-    return &fresh;
-  }
   pthread_mutex_lock(&fLock);
-  for (auto one = fTemplates.begin(); one != fTemplates.end(); ++one)
-    if (&*one == &fresh) {
-      fTemplates.erase(one);
-      break;
-    }
+  fresh.starting = false;
+  if (started) {
+    fresh.copiesApart = fresh.process.Sandbox().copiesApart != 0;
+  } else {
+    for (auto one = fTemplates.begin(); one != fTemplates.end(); ++one)
+      if (&*one == &fresh) {
+        fTemplates.erase(one);
+        break;
+      }
+  }
+  pthread_cond_broadcast(&fStarted);
   pthread_mutex_unlock(&fLock);
-  return nullptr;
+  return started ? &fresh : nullptr;
 }
 
 void Templates::GiveBack(Template* lent, std::unique_ptr<WaitingCopy> waiting) {
@@ -284,7 +301,8 @@ void Templates::AfterForkInChild() {
     // Another thread of the parent may have held it: it is this process's alone now.
     pthread_mutex_init(&one->exchange, nullptr);
     one->lent = 0;
-    if (one->forChild.Valid()) {
+    // One that a thread of the parent was starting is the parent's.
+    if (!one->starting && one->forChild.Valid()) {
       one->process.ShareAsChild(std::move(one->forChild));
       ++one;
     } else {
@@ -293,6 +311,7 @@ void Templates::AfterForkInChild() {
     }
   }
   fOwner = getpid();
+  pthread_cond_init(&fStarted, nullptr);
   pthread_mutex_unlock(&fLock);
 }
 

@@ -58,6 +58,7 @@ struct WaitingCopy {
   bool pdf = false;               // a PDF, which it has whole
   FileIdentity file;              // the PDF's file, where the host handed one
   int64_t until = 0;              // monotonic: ended at this moment
+  bool drawing = false;           // it was told to go on to its next page at once
 };
 
 // Whether the copy can go on to the page `request` asks for: the page after its own, at the

@@ -63,7 +63,7 @@ Session::Handled Session::PassPage(const PageReport& report) {
   unsigned long number = report.page > 0 ? (unsigned long)report.page : 0;
   if (fRun.callback(GSDLL_PAGE, fDevice.Handle(), number) != 0) return Handled::kLastPage;
   bool sent =
-      send_reply<PageReport>(fRun.worker.Channel(), PageTakenReply{fRun.request.lastPage, 0});
+      send_reply<PageReport>(fRun.worker.Channel(), PageTakenReply{fRun.request.lastPage, kGoOn});
   return sent ? Handled::kGoOn : Handled::kBroken;
 }
 

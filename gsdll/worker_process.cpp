@@ -124,7 +124,8 @@ bool spawn_worker(const char* mode, char* const interpreterArguments[], const ch
   // The temporary directory is there before the worker starts: a tool that runs it (a
   // debugger, valgrind) may want it at once.
   char workDir[PATH_MAX];
-  snprintf(workDir, sizeof(workDir), "%s%s", workerDir, kWorkDirLeaf);
+  int length = snprintf(workDir, sizeof(workDir), "%s%s", workerDir, kWorkDirLeaf);
+  if (length < 0 || length >= (int)sizeof(workDir)) return false;
   if (mkdir(workDir, 0700) != 0 && errno != EEXIST) return false;
   char tempEntry[PATH_MAX + 16], otherTempEntry[PATH_MAX + 16], dirEntry[PATH_MAX + 32];
   snprintf(tempEntry, sizeof(tempEntry), "TMPDIR=%s", workDir);

@@ -211,9 +211,14 @@ int PageMemory::Resized(void* device, const PageShape& shape) {
 int PageMemory::PageFinished(void* device) {
   if (device != fDevice || !telling_events()) return 0;
   int64_t deadline = os::monotonic_ms() + gsdll::kWaitingCopyMs + gsdll::kWaitingCopyGraceMs;
-  const gsdll::PageTakenReply& reply =
-      request(gsdll::PageReport{fNextPage++}, nullptr, deadline);
-  if (reply.lastPage > 0) fLastWanted = reply.lastPage;
+  const gsdll::PageTakenReply* reply =
+      &request(gsdll::PageReport{fNextPage++}, nullptr, deadline);
+  // Kept waiting untouched: the answer that lets it go on comes later, or never.
+  while (reply->ahead == gsdll::kStayAtPage) {
+    reply = receive(deadline).AsReplyTo<gsdll::PageReport>();
+    if (reply == nullptr) end_worker(1);
+  }
+  if (reply->lastPage > 0) fLastWanted = reply->lastPage;
   return 0;
 }
 

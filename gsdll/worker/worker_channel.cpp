@@ -49,9 +49,10 @@ void hold_to_time_limit(bool held) {
   prctl(PR_SET_NAME, held ? gsdll::kWaitingName : gsdll::kCopyName);
 }
 
+// A copy that draws ahead, or stays at its page, waits for a conversion that may never come.
 bool told_to_draw_ahead(const gsdll::Message& message) {
   const gsdll::PageTakenReply* reply = message.As<gsdll::PageTakenReply>();
-  return reply != nullptr && reply->ahead != 0;
+  return reply != nullptr && reply->ahead != gsdll::kGoOn;
 }
 
 }  // namespace
