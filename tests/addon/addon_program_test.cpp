@@ -71,6 +71,32 @@ TEST_F(AddonProgramTest, InfoSaysWhetherTheLibraryLoads) {
             "libgs.so detected - (E)PS input available\n");
 }
 
+// After the library's line, the sandbox its interpreter runs in, as the library tells it;
+// nothing where the library cannot tell.
+TEST_F(AddonProgramTest, InfoSaysWhatSandboxTheInterpreterRunsIn) {
+  const std::string detected = "libgs.so detected - (E)PS input available\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"15 0", detected + "sandbox: namespaces, tmpfs, landlock, seccomp\n"},
+      {"12 3", detected + "sandbox: landlock, seccomp (no namespaces, no tmpfs)\n"},
+      {"0 15", detected + "sandbox: none (no namespaces, no tmpfs, no landlock, no seccomp)\n"},
+      {"", detected},
+  };
+  for (const auto& [layers, tail] : cases) {
+    SCOPED_TRACE(layers);
+    ProgramResult result =
+        Run({"-i"}, {"ORVENT_LIB_DIR=" + std::string(getenv("ORVENT_FAKE_GSDLL_DIR")),
+                     "FAKE_GSDLL_SANDBOX=" + std::string(layers)});
+    EXPECT_EQ(result.status, 0);
+    ASSERT_GE(result.out.size(), tail.size());
+    EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
+  }
+  // The real library asks its worker what the kernel gives.
+  ProgramResult real = Run({"-i"}, {"ORVENT_LIB_DIR=" + build_dir() + "/lib"});
+  size_t line = real.out.find("\nsandbox: ");
+  ASSERT_NE(line, std::string::npos) << real.out;
+  EXPECT_EQ(real.out.find('\n', line + 1), real.out.size() - 1) << "not the last line";
+}
+
 TEST_F(AddonProgramTest, SettingsFileIsReadAtStartAndLeftAlone) {
   std::string path = fConfig.file("Orvent_Settings");
   write_file(path, "window_origin = 120,80\nresample = 2\ntext_only = 1\nbogus = 1\n");

@@ -190,6 +190,17 @@ int gsdll_execute_end(void) {
   return s_fake.endResult;
 }
 
+// Answers only where FAKE_GSDLL_SANDBOX gives "APPLIED REFUSED" (the layer bits), as a
+// library too old to know its sandbox would not.
+int gsdll_sandbox(uint32_t* applied, uint32_t* refused) {
+  const char* given = getenv("FAKE_GSDLL_SANDBOX");
+  unsigned a = 0, r = 0;
+  if (given == nullptr || sscanf(given, "%u %u", &a, &r) != 2) return -1;
+  *applied = a;
+  *refused = r;
+  return 0;
+}
+
 int gsdll_exit(void) {
   record("exit");
   if (s_fake.running) s_fake.callback(GSDLL_DEVICE, device_handle(), 0);

@@ -12,6 +12,8 @@
 //                                  message is sent and execute_end answers 0; "page-and-on"
 //                                  plays a library that runs on past the page whatever it hears
 //   log file  FAKE_GSDLL_LOG       where every call is appended as one line
+//   sandbox   FAKE_GSDLL_SANDBOX   "APPLIED REFUSED", the layer bits gsdll_sandbox answers;
+//                                  unset, it answers -1
 //
 // The device holds a pattern that tells each pixel's place: blue = x & 255, green = y & 255,
 // red = (x >> 8 & 15) | (y >> 8 & 15) << 4, and 0x55 in the unused byte.

@@ -15,7 +15,8 @@ namespace adapter_test {
 
 namespace {
 
-Recording s_recording;
+// Each thread's own: a thread's conversion calls back on that thread.
+thread_local Recording s_recording;
 
 Adapter load_adapter() {
   Adapter loaded;

@@ -5,6 +5,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "adapter_harness.h"
@@ -110,6 +113,44 @@ TEST_F(GsdllHostileTest, TheTemporaryDirectoryIsTheInstancesOwnAndGoesWithIt) {
   EXPECT_EQ(adapter().exit(), 0);
   EXPECT_TRUE(orvent_test::no_files_left(fTemp.path()));
   EXPECT_FALSE(orvent_test::file_exists(tempFile));
+}
+
+// Conversions at the same moment on many threads are copies of one template, each with a
+// temporary directory of its own: each sees there its own file alone, while the others have
+// theirs open.
+TEST_F(GsdllHostileTest, ConversionsAtOnceSeeOnlyTheirOwnTemporaryFiles) {
+  if (!workers_have_own_temporary_space())
+    GTEST_SKIP() << "the workers share a temporary directory below the host's TMPDIR";
+  constexpr int kThreads = 8;
+  // Makes a file, waits for a second of its own time so that the others make theirs, then
+  // counts the files in the directory of its own one.
+  const std::string document =
+      "%!\nnull (w) .tempfile /f exch def /nm exch def f (mine) writestring f flushfile\n"
+      "/t0 usertime def { usertime t0 sub 1000 gt { exit } if } loop\n"
+      "/i nm length 1 sub def { nm i get 47 eq { exit } if /i i 1 sub def } loop\n"
+      "/pattern i 2 add string def pattern 0 nm 0 i 1 add getinterval putinterval\n"
+      "pattern i 1 add (*) putinterval\n"
+      "0 pattern { pop 1 add } 256 string filenameforall\n"
+      "(=COUNT=) print 10 string cvs print (=) print flush f closefile\n";
+  std::vector<std::string> outputs(kThreads);
+  std::vector<int> inits(kThreads, -1);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; i++)
+    threads.emplace_back([&, i] {
+      reset_recording();
+      inits[i] = init_device("-sDEVICE=beos");
+      if (inits[i] != 0) return;
+      convert("0 0 translate\n", document);
+      adapter().exit();
+      outputs[i] = recording().output;
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int i = 0; i < kThreads; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(inits[i], 0);
+    EXPECT_NE(outputs[i].find("=COUNT=1="), std::string::npos) << outputs[i];
+  }
+  EXPECT_TRUE(orvent_test::no_files_left(fTemp.path()));
 }
 
 // The interpreter reads a PDF handed as a file through its descriptor's /proc/self/fd path,

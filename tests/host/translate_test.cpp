@@ -400,6 +400,28 @@ TEST(HostVersionTest, PrintsTheHostsVersionAndTheAddOnsAsItExportsIt) {
   }
 }
 
+// After the add-on's version, the sandbox of its interpreter, as the add-on tells it in
+// Identify's extension message; nothing where its library cannot tell.
+TEST(HostVersionTest, PrintsTheSandboxTheAddOnTells) {
+  const std::string orvent = orvent_test::build_dir() + "/Orvent";
+  const std::string addOn = "Orvent " +
+                            orvent_test::shown_version(orvent_test::addon_version(), "%.2f") +
+                            " (" + orvent + ")\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"15 0", addOn + "sandbox: namespaces, tmpfs, landlock, seccomp\n"},
+      {"8 7", addOn + "sandbox: seccomp (no namespaces, no tmpfs, no landlock)\n"},
+      {"", addOn},
+  };
+  for (const auto& [layers, tail] : cases) {
+    SCOPED_TRACE(layers);
+    orvent_test::ProgramResult result =
+        run_translate({"-V"}, {std::string("ORVENT_LIB_DIR=") + HOST_FAKE_LIBRARY_DIR,
+                               "FAKE_GSDLL_SANDBOX=" + std::string(layers)});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, std::string("translate ") + HOST_VERSION + "\n" + tail);
+  }
+}
+
 TEST(HostUsageTest, ALostStandardOutputIsAFailure) {
   orvent_test::ProgramResult result = orvent_test::run_program(
       {"/bin/sh", "-c", "exec \"$0\" -l > /dev/full", host_test::translate_path()});

@@ -375,6 +375,14 @@ TEST_F(InterpreterLifeTest, AConversionOverALimitFailsWithItsOwnStatus) {
        B_FILE_TOO_LARGE,
        "Orvent: The document wrote more temporary files than the limit of 1 MiB "
        "(ORVENT_GS_TEMP_LIMIT)\n"},
+      // Deleted at once and written on through the open file: nothing below any directory
+      // shows it, yet it takes the space.
+      {"a temporary file deleted while open", "ORVENT_GS_TEMP_LIMIT", "1",
+       "%!PS\nnull (w) .tempfile /f exch def deletefile\n"
+       "1 1 30000 { pop f 100 string writestring } for f closefile showpage\n",
+       B_FILE_TOO_LARGE,
+       "Orvent: The document wrote more temporary files than the limit of 1 MiB "
+       "(ORVENT_GS_TEMP_LIMIT)\n"},
       {"a page of its own too large", "ORVENT_MAX_PIXELS", "1000000",
        "%!PS\n<< /PageSize [10000 10000] >> setpagedevice showpage\n", B_BUFFER_OVERFLOW,
        "Orvent: A picture of 10000 by 10000 pixels is over the limit of 1000000 pixels, and 65535 "
