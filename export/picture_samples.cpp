@@ -10,6 +10,23 @@ constexpr size_t kPixelBytes = 4;
 constexpr int kBlue = 0, kGreen = 1, kRed = 2;
 constexpr uint8 kWhite = 255;
 
+// Eight pixels a byte, the first in the high bit: white is 1. Each full byte is eight fixed
+// tests, so that the compiler makes them into a few vector instructions.
+void two_level_samples(const uint8* pixels, uint32 width, uint8* samples) {
+  uint32 x = 0;
+  for (; x + 8 <= width; x += 8, pixels += 8 * kPixelBytes) {
+    uint8 byte = 0;
+    for (int bit = 0; bit < 8; bit++)
+      byte |= (uint8)((pixels[bit * kPixelBytes + kGreen] == kWhite) << (7 - bit));
+    *samples++ = byte;
+  }
+  if (x == width) return;
+  uint8 byte = 0;
+  for (uint32 bit = 0; x + bit < width; bit++)
+    byte |= (uint8)((pixels[bit * kPixelBytes + kGreen] == kWhite) << (7 - bit));
+  *samples = byte;
+}
+
 }  // namespace
 
 SampleLayout sample_layout(SampleKind kind, uint32 width) {
@@ -31,13 +48,7 @@ void row_samples(SampleKind kind, const uint8* pixels, uint32 width, uint8* samp
   } else if (kind == SampleKind::kGray) {
     for (uint32 x = 0; x < width; x++, pixels += kPixelBytes) samples[x] = pixels[kGreen];
   } else {
-    for (uint32 x = 0; x < width; x += 8) {
-      uint8 byte = 0;
-      uint32 bits = width - x < 8 ? width - x : 8;
-      for (uint32 bit = 0; bit < bits; bit++)
-        byte |= (uint8)((pixels[(size_t)(x + bit) * kPixelBytes + kGreen] == kWhite) << (7 - bit));
-      *samples++ = byte;
-    }
+    two_level_samples(pixels, width, samples);
   }
 }
 
@@ -51,9 +62,10 @@ void SampleKindScan::Add(const uint8* pixels, size_t count) {
     uint32 pixel;
     memcpy(&pixel, pixels + i * kPixelBytes, sizeof(pixel));
     if constexpr (std::endian::native == std::endian::big) pixel = __builtin_bswap32(pixel);
-    // Blue against green, green against red, in one word; green + 1 is 0 or 1 for black or white.
+    // Blue against green, green against red, in one word; the low byte of green + 1 is 0 or 1
+    // for white or black.
     colour |= (pixel ^ pixel >> 8) & 0xFFFF;
-    between |= (((pixel >> 8) + 1) & 0xFF) > 1;
+    between |= ((pixel >> 8) + 1) & 0xFE;
   }
   if (colour != 0)
     fKind = SampleKind::kRgb;
