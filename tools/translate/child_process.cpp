@@ -52,6 +52,9 @@ void close_unless_standard(int descriptor) {
     _exit(kCouldNotStart);
   close_unless_standard(nothing);
   close(output);
+  // Buffered in full, as a program started on a pipe has it, although the parent's may have
+  // been a terminal's, buffered by lines; nothing is in the buffer, which Fork flushed.
+  setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
   int status = body();
   fflush(stdout);
   fflush(stderr);
