@@ -55,6 +55,7 @@ std::vector<RecordedCall> recorded_calls(const std::string& record) {
 struct WarmUpCase {
   const char* label;
   std::vector<std::pair<std::string, std::string>> files;  // leaf, content
+  const char* type;
   const char* jobs;
   std::vector<std::string> environment;
   bool warmed;
@@ -63,25 +64,28 @@ struct WarmUpCase {
 // A document among the inputs, known by its first bytes whatever its name (PostScript, PDF,
 // EPS with a DOS header), has the batch process itself convert a tiny document of its own
 // once, before any worker converts anything, and however many workers there are; pictures
-// alone, or templates turned off, have it convert nothing. The pager add-on records which
+// alone, documents copied as EPS, or templates turned off, have it convert nothing. The pager add-on records which
 // process makes each call.
 TEST(HostBatchWorkersTest, DocumentsHaveTheBatchWarmTheAddOnOnceBeforeItsWorkers) {
   const std::string kPostScript = "%!PS\n", kPdf = "%PDF-1.4\n";
   const std::string kDosEps = host_test::dos_eps_file(host_test::DosEps{kPostScript});
   const WarmUpCase cases[] = {
       {"PostScript among pictures", {{"p1", "PICTURE"}, {"doc.bits", kPostScript}, {"p2", "PICTURE"}},
-       "1", {}, true},
+       "bits", "1", {}, true},
       {"PDF, three workers",
-       {{"a", kPdf}, {"b", kPdf}, {"c", kPdf}, {"d", "PICTURE"}, {"e", "PICTURE"}}, "3", {}, true},
-      {"a DOS EPS header", {{"doc", kDosEps}, {"p", "PICTURE"}}, "2", {}, true},
-      {"pictures alone", {{"p1", "PICTURE"}, {"p2", "PICTURE"}, {"p3", "PICTURE"}}, "2", {}, false},
-      {"templates off", {{"doc.ps", kPostScript}, {"p", "PICTURE"}}, "2",
+       {{"a", kPdf}, {"b", kPdf}, {"c", kPdf}, {"d", "PICTURE"}, {"e", "PICTURE"}}, "png", "3", {},
+       true},
+      {"a DOS EPS header", {{"doc", kDosEps}, {"p", "PICTURE"}}, "bits", "2", {}, true},
+      {"pictures alone", {{"p1", "PICTURE"}, {"p2", "PICTURE"}, {"p3", "PICTURE"}}, "bits", "2", {},
+       false},
+      {"copied as EPS", {{"doc.ps", kPostScript}, {"p", "PICTURE"}}, "eps", "2", {}, false},
+      {"templates off", {{"doc.ps", kPostScript}, {"p", "PICTURE"}}, "bits", "2",
        {"ORVENT_GS_TEMPLATES=0"}, false},
   };
   for (const WarmUpCase& c : cases) {
     SCOPED_TRACE(c.label);
     TempDir dir;
-    std::vector<std::string> arguments = {"-a", host_test::test_add_on("pager.so"), "-t", "bits",
+    std::vector<std::string> arguments = {"-a", host_test::test_add_on("pager.so"), "-t", c.type,
                                           "-j", c.jobs, "-o", dir.file("out")};
     for (const auto& [leaf, content] : c.files) {
       write_file(dir.file(leaf), content);

@@ -118,7 +118,7 @@ class BatchRun {
   int Run() {
     fInterrupt = watch_interrupts();
     fReport.Start();
-    warm_up_templates(fImage, fPlan);
+    warm_up_templates(fImage, fOptions, fPlan);
     if (interrupted()) return Stop();
     QueueLargestFirst();
     for (;;) {

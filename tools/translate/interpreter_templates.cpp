@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "prepared_input.h"
 
 namespace {
@@ -39,10 +41,11 @@ bool is_document_file(const std::string& path) {
   return got > 0 && is_document(input_kind_of(head, (size_t)got));
 }
 
-bool plans_documents(const std::vector<BatchEntry>& plan) {
-  for (const BatchEntry& entry : plan)
-    if (entry.refusal.empty() && is_document_file(entry.input)) return true;
-  return false;
+// A document to be rendered: EPS is made of one by copying it.
+bool renders_document(const Options& options, const BatchEntry& entry) {
+  OutputChoice choice;
+  return entry.refusal.empty() && choose_output(options, entry.output.c_str(), &choice) &&
+         !asks_for_eps(choice) && is_document_file(entry.input);
 }
 
 // Standard output and error on /dev/null while it lives: what the add-on says of the
@@ -87,8 +90,12 @@ void want_templates_only_for_more_than_one(const Options& options) {
   if (one) setenv(kTemplatesVariable, kTemplatesOff, 0);
 }
 
-bool warm_up_templates(const TranslatorImage& image, const std::vector<BatchEntry>& plan) {
-  if (!templates_wanted() || !plans_documents(plan)) return false;
+void warm_up_templates(const TranslatorImage& image, const Options& options,
+                       const std::vector<BatchEntry>& plan) {
+  if (!templates_wanted() ||
+      std::none_of(plan.begin(), plan.end(),
+                   [&](const BatchEntry& entry) { return renders_document(options, entry); }))
+    return;
   BMemoryIO document(kWarmUpDocument, sizeof(kWarmUpDocument) - 1);
   BMallocIO picture;
   BMessage extension;
@@ -96,5 +103,4 @@ bool warm_up_templates(const TranslatorImage& image, const std::vector<BatchEntr
   SilencedOutput silenced;
   // Its status tells nothing of the batch's files: a conversion that fails says so itself.
   (void)image.Translate(&document, &info, &extension, B_TRANSLATOR_BITMAP, &picture);
-  return true;
 }

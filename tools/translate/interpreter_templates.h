@@ -17,9 +17,10 @@
 // its end. A choice the user made stands.
 void want_templates_only_for_more_than_one(const Options& options);
 
-// Where templates are wanted and some input of the plan is a document the interpreter renders
-// (its first bytes tell), one conversion of a tiny built-in document into memory, its picture
-// and its messages thrown away, so that the add-on's template is there. Whether it ran.
-bool warm_up_templates(const TranslatorImage& image, const std::vector<BatchEntry>& plan);
+// Where templates are wanted and some input of the plan is a document (its first bytes tell)
+// to be rendered (not copied as EPS), one conversion of a tiny built-in document into memory,
+// its picture and its messages thrown away, so that the add-on's template is there.
+void warm_up_templates(const TranslatorImage& image, const Options& options,
+                       const std::vector<BatchEntry>& plan);
 
 #endif
