@@ -10,20 +10,23 @@
 # one right after the other, each first in turn, $ORVENT_BENCH_RUNS rounds (5 unless set),
 # each run into a fresh directory; figures are medians with their spread (lowest and
 # highest), and a ratio is the median of the rounds' ratios. Each document is taken $ORVENT_BENCH_COPIES times
-# (5 unless set), under names of its own, so that a batch holds more files than there are
-# cores, as a batch worth running in parallel does. The pictures of -j 1 and of the loop are
-# compared in size; where they differ, the work was not the same, and a line says so.
+# (8 unless set: 104 files from the corpus's 13 documents), under names of its own, so that a
+# batch holds more files than there are cores, as a batch worth running in parallel does. The
+# pictures of -j 1 and of the loop are compared in size; where they differ, the work was not
+# the same, and a line says so.
 #   bench/batch.sh [CORPUS_DIR]     (build first: scripts/build.sh)
-# ORVENT_BENCH_RESAMPLE and ORVENT_BENCH_BUILD work as for bench/render.sh.
+# The figures are taken at the default settings, 4x4 anti-aliasing (ORVENT_BENCH_RESAMPLE=4
+# unless set); ORVENT_BENCH_RESAMPLE and ORVENT_BENCH_BUILD work as for bench/render.sh.
 set -euo pipefail
 name=batch
+ORVENT_BENCH_RESAMPLE=${ORVENT_BENCH_RESAMPLE:-4}
 . "$(dirname "$0")/common.sh"
 corpus=${1:-$root/../shared/corpus}
 runs=${ORVENT_BENCH_RUNS:-5}
-copies=${ORVENT_BENCH_COPIES:-5}
+copies=${ORVENT_BENCH_COPIES:-8}
 cores=$(nproc)
-one_target=0.5
-all_target=0.6
+one_target=0.45
+all_target=0.5
 
 make_scratch
 require_build

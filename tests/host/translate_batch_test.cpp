@@ -358,6 +358,30 @@ TEST(HostBatchTest, OnATerminalOneProgressLineIsRedrawnInPlace) {
   EXPECT_EQ(directory_entries(dir.file("out")), (Names{"a.png", "b.png"}));
 }
 
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
+  return count;
+}
+
+// Without Ghostscript, Orvent says so on standard output at each PostScript conversion: the
+// batch's own conversion that warms the add-on says nothing, and the worker's words come out
+// under the file's name, in the order a worker started on a pipe gives them, on a terminal too.
+TEST(HostBatchTest, TheWarmUpSaysNothingAndAWorkerSaysWhatItsConversionSays) {
+  TempDir dir;
+  std::string document = dir.file("doc.ps");
+  write_file(document, host_test::sample_postscript());
+  const std::string refusal = "translate: " + document + ": " + host_test::kNoTranslator;
+  const std::string unavailable = "translate: " + document + ": EPS detected but libgs unavailable";
+  orvent_test::ProgramResult piped = run_translate({"-o", dir.file("out"), document});
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(piped.out, "failed " + document + "\ntranslate: 0 converted, 1 failed\n");
+  EXPECT_EQ(piped.err, refusal + "\n" + unavailable + "\n");
+  std::string seen = run_on_terminal({"-o", dir.file("out"), document});
+  EXPECT_EQ(occurrences(seen, unavailable), 1u) << seen;
+  EXPECT_LT(seen.find(refusal), seen.find(unavailable)) << seen;
+}
+
 // With several workers converting at once, each line a conversion said goes out under its
 // file's name: Orvent's reason too, so that no reason can stand beside another file's name.
 TEST(HostBatchTest, WhatEachConversionSaidGoesOutUnderItsOwnFilesName) {

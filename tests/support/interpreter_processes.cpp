@@ -15,21 +15,6 @@ namespace {
 
 constexpr auto kPatience = std::chrono::seconds(5);
 
-std::vector<pid_t> children_of(pid_t parent) {
-  std::vector<pid_t> found;
-  std::string tasks = "/proc/" + std::to_string(parent) + "/task";
-  DIR* listing = opendir(tasks.c_str());
-  if (listing == nullptr) return found;
-  while (struct dirent* task = readdir(listing)) {
-    if (task->d_name[0] == '.') continue;
-    std::ifstream children(tasks + "/" + task->d_name + "/children");
-    pid_t pid;
-    while (children >> pid) found.push_back(pid);
-  }
-  closedir(listing);
-  return found;
-}
-
 // Running, as opposed to ended and waiting to be reaped (state Z).
 bool running(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -76,12 +61,29 @@ bool within_patience(Check check) {
 
 }  // namespace
 
-std::vector<pid_t> template_processes() {
+std::vector<pid_t> children_of(pid_t parent) {
   std::vector<pid_t> found;
-  for (pid_t child : children_of(getpid()))
+  std::string tasks = "/proc/" + std::to_string(parent) + "/task";
+  DIR* listing = opendir(tasks.c_str());
+  if (listing == nullptr) return found;
+  while (struct dirent* task = readdir(listing)) {
+    if (task->d_name[0] == '.') continue;
+    std::ifstream children(tasks + "/" + task->d_name + "/children");
+    pid_t pid;
+    while (children >> pid) found.push_back(pid);
+  }
+  closedir(listing);
+  return found;
+}
+
+std::vector<pid_t> template_processes(pid_t parent) {
+  std::vector<pid_t> found;
+  for (pid_t child : children_of(parent))
     if (running(child) && has_argument(child, "--template")) found.push_back(child);
   return found;
 }
+
+std::vector<pid_t> template_processes() { return template_processes(getpid()); }
 
 std::vector<pid_t> interpreter_processes() {
   std::vector<pid_t> found = template_children_named(gsdll::kCopyName);

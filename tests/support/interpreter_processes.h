@@ -10,7 +10,11 @@
 
 namespace orvent_test {
 
-// Children of this process that run the adapter's worker as a template.
+// The children of a process, of all its threads.
+std::vector<pid_t> children_of(pid_t parent);
+// Children of `parent` (this process, unless given) that run the adapter's worker as a
+// template.
+std::vector<pid_t> template_processes(pid_t parent);
 std::vector<pid_t> template_processes();
 // The processes that run a document's interpreter: the templates' copies at work (not the
 // spares forked ahead, nor the copies kept waiting), and workers that serve a conversion

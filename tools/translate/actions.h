@@ -24,9 +24,10 @@ int print_add_on_version(const TranslatorImage& image, const char* path);
 int identify_file(const TranslatorImage& image, const Options& options);
 // IN OUT: Translate from IN into a new OUT.
 int translate_file(const TranslatorImage& image, const Options& options);
-// -o DIR IN...: every IN into DIR, by a few workers, each a translate of its own.
-int translate_batch(const Options& options);
-// One of those workers: files from the batch's queue until the batch lets it go.
+// -o DIR IN...: every IN into DIR, by a few workers, each a fork of this process.
+int translate_batch(const TranslatorImage& image, const Options& options);
+// --batch-worker: such a worker as a program of its own, its channel at kWorkerChannel: files
+// from the batch's queue until the batch lets it go.
 int run_batch_worker(const TranslatorImage& image, const Options& options);
 
 #endif

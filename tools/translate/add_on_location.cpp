@@ -15,8 +15,7 @@ constexpr char kDefaultAddOn[] = "Orvent";
 constexpr size_t kFirstPathGuess = 256;
 constexpr size_t kLongestPath = 1 << 16;
 
-}  // namespace
-
+// The path of this very program, beside which the default add-on stands.
 status_t own_program_path(std::string* path) {
   for (size_t size = kFirstPathGuess; size <= kLongestPath; size *= 2) {
     std::string buffer(size, '\0');
@@ -30,8 +29,6 @@ status_t own_program_path(std::string* path) {
   }
   return B_NAME_TOO_LONG;
 }
-
-namespace {
 
 status_t default_add_on_path(std::string* path) {
   std::string own;

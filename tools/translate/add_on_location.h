@@ -11,7 +11,4 @@
 // when it cannot be loaded or lacks one of the eight names. `path` receives the file's name.
 bool load_translator(const char* requested, TranslatorImage* image, std::string* path);
 
-// The path of this very program, which a batch runs once for each file.
-status_t own_program_path(std::string* path);
-
 #endif

@@ -1,8 +1,14 @@
-// The batch: every IN converted into the output directory by a few long-lived workers, each
-// this program in its worker mode, so that conversions run side by side (the add-on renders
-// one document at a time in a process) and each worker's add-on stays warm from one file to
-// the next. The batch hands out the queue a file at a time; a worker that dies costs only the
-// file it was on, and a new worker takes the rest.
+// The batch: every IN converted into the output directory by a few long-lived workers, each a
+// fork of the batch process, so that conversions run side by side and each worker's add-on
+// stays warm from one file to the next. The batch loads the add-on, and warms its interpreter
+// where documents are to be rendered, before it forks any worker: each worker starts with
+// what the batch has, without exec and without loading anything again. The batch hands out
+// the queue a file at a time; a worker that dies costs only the file it was on, and a new
+// worker takes the rest.
+//
+// Fork safety: the batch's own thread forks, and holds no lock of its own then (it only
+// polls); the add-on's threads (its adapter's collector) are the adapter's to make safe, by
+// its fork handlers.
 #include <errno.h>
 #include <poll.h>
 #include <sched.h>
@@ -18,14 +24,15 @@
 #include <list>
 
 #include "actions.h"
-#include "add_on_location.h"
 #include "batch_interrupt.h"
 #include "batch_names.h"
 #include "batch_report.h"
 #include "child_process.h"
 #include "conversion.h"
+#include "interpreter_templates.h"
 #include "status_report.h"
 #include "temporary_names.h"
+#include "worker_mode.h"
 #include "worker_protocol.h"
 
 namespace {
@@ -35,7 +42,6 @@ constexpr mode_t kNewDirectoryMode = 0777;  // narrowed by the umask
 constexpr int kPollWithoutEndDescriptor = 20;  // milliseconds
 // How long workers that were asked to end get before they are made to.
 constexpr int kEndingGrace = 5000;  // milliseconds
-constexpr char kWorkerMode[] = "--batch-worker";
 
 int core_count() {
   cpu_set_t cpus;
@@ -63,22 +69,6 @@ status_t make_directory(const std::string& path) {
   return make_one_directory(path);
 }
 
-// A worker is this program in its worker mode, with the add-on and options of the batch.
-std::vector<std::string> worker_arguments(const std::string& self, const Options& options) {
-  std::vector<std::string> argv = {self};
-  if (options.addOnPath != nullptr) argv.insert(argv.end(), {"-a", options.addOnPath});
-  if (options.typeGiven) argv.insert(argv.end(), {"-t", options.typeName});
-  if (options.pageText != nullptr) argv.insert(argv.end(), {"--page", options.pageText});
-  if (options.allPages) argv.push_back("--all-pages");
-  if (options.resolutionText != nullptr)
-    argv.insert(argv.end(), {"--resolution", options.resolutionText});
-  if (options.sizeText != nullptr) argv.insert(argv.end(), {"--size", options.sizeText});
-  if (options.epsLevelText != nullptr)
-    argv.insert(argv.end(), {"--eps-level", options.epsLevelText});
-  argv.push_back(kWorkerMode);
-  return argv;
-}
-
 // The host's own words where the worker's end does not speak for itself.
 std::string exit_text(int waitStatus) {
   if (WIFSIGNALED(waitStatus))
@@ -102,6 +92,12 @@ struct Worker {
     if (channel >= 0) close(channel);
     channel = -1;
   }
+  // In another worker, forked later, which has copies of this one's descriptors: closed there,
+  // so that this worker sees its channel end when the batch closes it.
+  void LetGoInSibling() {
+    CloseChannel();
+    process.LetGoInSibling();
+  }
 
   ChildProcess process;
   int channel = -1;                 // the batch's end; -1 once the worker was let go
@@ -111,10 +107,10 @@ struct Worker {
 
 class BatchRun {
  public:
-  BatchRun(const Options& options, std::string self, std::vector<BatchEntry> plan, int jobs,
-           bool terminal)
-      : fOptions(options),
-        fWorkerArguments(worker_arguments(self, options)),
+  BatchRun(const TranslatorImage& image, const Options& options, std::vector<BatchEntry> plan,
+           int jobs, bool terminal)
+      : fImage(image),
+        fOptions(options),
         fPlan(std::move(plan)),
         fJobs((size_t)jobs),
         fReport(fPlan.size(), terminal) {}
@@ -122,6 +118,8 @@ class BatchRun {
   int Run() {
     fInterrupt = watch_interrupts();
     fReport.Start();
+    warm_up_templates(fImage, fOptions, fPlan);
+    if (interrupted()) return Stop();
     QueueLargestFirst();
     for (;;) {
       HandOut();
@@ -211,7 +209,10 @@ class BatchRun {
     Worker& worker = fWorkers.back();
     status_t status = open_channel(&worker.channel, &workerEnd);
     if (status == B_OK) {
-      status = worker.process.Start(fWorkerArguments, workerEnd, kWorkerChannel);
+      pid_t batch = getpid();
+      hold_interrupts();
+      status = worker.process.Fork([this, batch, workerEnd] { return WorkInChild(batch, workerEnd); });
+      let_interrupts_through();
       close(workerEnd);
     }
     if (status != B_OK) {
@@ -220,6 +221,15 @@ class BatchRun {
     }
     *started = &worker;
     return B_OK;
+  }
+
+  // The forked worker: none of the batch's descriptors or signal handlers, its own channel's
+  // end alone, and the job loop.
+  int WorkInChild(pid_t batch, int channel) {
+    for (Worker& worker : fWorkers) worker.LetGoInSibling();
+    forget_interrupt_watch();
+    if (!die_with_batch(batch)) return kExitFailure;
+    return serve_batch(fImage, fOptions, channel);
   }
 
   void Wait() {
@@ -332,8 +342,8 @@ class BatchRun {
     return kExitInterrupted;
   }
 
+  const TranslatorImage& fImage;
   const Options& fOptions;
-  std::vector<std::string> fWorkerArguments;
   std::vector<BatchEntry> fPlan;
   size_t fJobs;
   BatchReport fReport;
@@ -345,17 +355,12 @@ class BatchRun {
 
 }  // namespace
 
-int translate_batch(const Options& options) {
+int translate_batch(const TranslatorImage& image, const Options& options) {
   if (status_t status = make_directory(options.outputDirectory); status != B_OK) {
     report_status(options.outputDirectory, status);
     return kExitFailure;
   }
-  std::string self;
-  if (status_t status = own_program_path(&self); status != B_OK) {
-    report_status("cannot find its own location to run the conversions", status);
-    return kExitFailure;
-  }
   int jobs = options.jobs > 0 ? options.jobs : core_count();
-  BatchRun run(options, std::move(self), plan_batch(options), jobs, isatty(STDOUT_FILENO) == 1);
+  BatchRun run(image, options, plan_batch(options), jobs, isatty(STDOUT_FILENO) == 1);
   return run.Run();
 }

@@ -11,4 +11,14 @@ constexpr int kExitInterrupted = 130;
 int watch_interrupts();
 bool interrupted();
 
+// Around the fork of a worker those signals are held back (blocked), so that neither process
+// takes one before it is ready for it: the batch lets them through again once the fork is
+// done, and the worker once it has forgotten the batch's watch.
+void hold_interrupts();
+void let_interrupts_through();
+// In a worker forked from the batch: those signals as they were before watch_interrupts (a
+// worker stopped by SIGTERM or Ctrl-C removes its new file and dies, as a program of its own
+// would), let through, and the batch's descriptors closed.
+void forget_interrupt_watch();
+
 #endif

@@ -3,11 +3,16 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr size_t kReadSize = 4096;
+constexpr char kNullDevice[] = "/dev/null";
+// A child that could not set up its streams exits as one that could not be started.
+constexpr int kCouldNotStart = 127;
 
 }  // namespace
 
@@ -27,28 +32,62 @@ ChildProcess::ChildProcess(ChildProcess&& other) noexcept
   other.fOutput = -1;
 }
 
-status_t ChildProcess::Start(const std::vector<std::string>& argv, int channel, int channelNumber) {
+namespace {
+
+// Closes a descriptor that is none of the standard three, which are replaced instead.
+void close_unless_standard(int descriptor) {
+  if (descriptor > STDERR_FILENO) close(descriptor);
+}
+
+// The child's side of Fork: its streams in place, then `body`, then the end of the program.
+// The pipe's end is moved above the standard three first, in case a parent without them got
+// the pipe there.
+[[noreturn]] void run_forked(const std::function<int()>& body, int pipeRead, int pipeWrite) {
+  int output = fcntl(pipeWrite, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  close_unless_standard(pipeWrite);
+  close_unless_standard(pipeRead);
+  int nothing = open(kNullDevice, O_RDONLY | O_CLOEXEC);
+  if (output < 0 || nothing < 0 || dup2(nothing, STDIN_FILENO) < 0 ||
+      dup2(output, STDOUT_FILENO) < 0 || dup2(output, STDERR_FILENO) < 0)
+    _exit(kCouldNotStart);
+  close_unless_standard(nothing);
+  close(output);
+  // Buffered in full, as a program started on a pipe has it, although the parent's may have
+  // been a terminal's, buffered by lines; nothing is in the buffer, which Fork flushed.
+  setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+  int status = body();
+  fflush(stdout);
+  fflush(stderr);
+  exit(status);
+}
+
+}  // namespace
+
+status_t ChildProcess::Fork(const std::function<int()>& body) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return status_from_errno(errno);
-  std::vector<char*> arguments;
-  for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
-  arguments.push_back(nullptr);
-  os::SpawnOptions options;
-  options.path = arguments[0];
-  options.argv = arguments.data();
-  options.standardStreams[1] = options.standardStreams[2] = ends[1];
-  options.channel = channel;
-  options.channelNumber = channelNumber;
-  int error = os::ChildProcess::Spawn(options, &fProcess);
+  // Nothing buffered here may be written a second time by the child.
+  fflush(stdout);
+  fflush(stderr);
+  pid_t pid = fork();
+  if (pid == 0) run_forked(body, ends[0], ends[1]);
+  int error = errno;
   close(ends[1]);
-  if (error != 0) {
+  if (pid < 0) {
     close(ends[0]);
     return status_from_errno(error);
   }
-  fId = fProcess.Id();
+  fProcess = os::ChildProcess::Forked(pid);
+  fId = pid;
   fOutput = ends[0];
   fcntl(fOutput, F_SETFL, fcntl(fOutput, F_GETFL) | O_NONBLOCK);
   return B_OK;
+}
+
+void ChildProcess::LetGoInSibling() {
+  fProcess.Forget();
+  if (fOutput >= 0) close(fOutput);
+  fOutput = -1;
 }
 
 void ChildProcess::ReadOutput() {

@@ -1,14 +1,13 @@
-// One program run by the batch: started without a shell, its standard output and error caught
-// in one pipe, so what a conversion said can be shown together with its file, and one more
-// descriptor of the batch's handed to it at a number agreed on.
+// A worker of the batch: a fork of the batch process, with its standard output and error caught
+// in one pipe, so what a conversion said can be shown together with its file.
 #ifndef ORVENT_TOOLS_TRANSLATE_CHILD_PROCESS_H
 #define ORVENT_TOOLS_TRANSLATE_CHILD_PROCESS_H
 
 #include <SupportDefs.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "os/child_process.h"
 
@@ -20,9 +19,12 @@ class ChildProcess {
   ChildProcess& operator=(ChildProcess&&) = delete;
   ChildProcess(const ChildProcess&) = delete;
 
-  // Standard input is /dev/null; the environment is this program's. `channel`, unless -1,
-  // becomes the child's descriptor `channelNumber` (above 2).
-  status_t Start(const std::vector<std::string>& argv, int channel = -1, int channelNumber = -1);
+  // Forks this process, with no exec: whatever it has loaded and warmed, the child has too.
+  // The child runs `body` with standard input on /dev/null and standard output and error on
+  // the pipe, and ends by exit() with what `body` answered, so that its libraries end as a
+  // program's do; it never returns from here. Its signal mask, handlers and other descriptors
+  // are the parent's: `body` sets them up as it needs them.
+  status_t Fork(const std::function<int()>& body);
 
   // Descriptors to wait on: the output pipe (-1 once closed) and one that becomes readable
   // when the child ends (its pidfd; -1 where the system offers none: then call Exited() now
@@ -42,6 +44,9 @@ class ChildProcess {
   void Signal(int signal);
   // The child's process id, also after it ended.
   pid_t Id() const { return fId; }
+  // In another child forked from the same parent, which has copies of these descriptors: lets
+  // go of them without signalling or waiting for the process, which is not its own.
+  void LetGoInSibling();
 
  private:
   os::ChildProcess fProcess;

@@ -13,7 +13,6 @@
 #include "picture_output.h"
 #include "prepared_input.h"
 #include "status_report.h"
-#include "type_codes.h"
 
 namespace {
 
@@ -31,11 +30,6 @@ void report_unwritable_extension(const char* path) {
   std::string text = "translate does not write ." + extension_of(path) + " files; it writes " +
                      output_kinds_text(".", false, " and ") + " (or give -t)";
   report_problem(path, text.c_str());
-}
-
-// What the add-on makes is EPS, and it copies a document as it is.
-bool asks_for_eps(const OutputChoice& choice) {
-  return choice.type == kEpsType && choice.encoding == Encoding::kAsAddOnWrites;
 }
 
 // The add-on would copy a PDF document under the EPS name.

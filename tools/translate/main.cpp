@@ -1,32 +1,20 @@
 // translate: a Translation Kit host on the command line. It loads a translator add-on and
 // lists it, identifies a file with it, or translates one file into another.
 #include <stdio.h>
-#include <stdlib.h>
 
 #include "actions.h"
 #include "add_on_location.h"
+#include "interpreter_templates.h"
 #include "options.h"
 
 namespace {
-
-// The add-on's switch for its warm interpreters, as its manual gives it.
-constexpr char kTemplatesVariable[] = "ORVENT_GS_TEMPLATES";
-
-// One picture of one document, or one document identified: a warm interpreter kept for later
-// conversions would serve none, and keeping one costs its fork and its end. A choice the user
-// made stands.
-void want_templates_only_for_more_than_one(const Options& options) {
-  bool one = (options.action == Action::kTranslate && !options.allPages) ||
-             options.action == Action::kIdentify;
-  if (one) setenv(kTemplatesVariable, "0", 0);
-}
 
 int run(const TranslatorImage& image, const std::string& addOnPath, const Options& options) {
   switch (options.action) {
     case Action::kList: return list_add_on(image);
     case Action::kVersion: return print_add_on_version(image, addOnPath.c_str());
     case Action::kIdentify: return identify_file(image, options);
-    case Action::kBatch: return translate_batch(options);
+    case Action::kBatch: return translate_batch(image, options);
     case Action::kWorker: return run_batch_worker(image, options);
     default: return translate_file(image, options);
   }

@@ -45,3 +45,7 @@ std::string output_kinds_text(const char* prefix, bool described, const char* la
   }
   return text;
 }
+
+bool asks_for_eps(const OutputChoice& choice) {
+  return choice.type == kEpsType && choice.encoding == Encoding::kAsAddOnWrites;
+}

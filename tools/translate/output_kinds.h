@@ -21,6 +21,9 @@ struct OutputKind {
   const char* description;
 };
 
+// What the add-on makes is EPS, and it copies a document as it is, without rendering it.
+bool asks_for_eps(const OutputChoice& choice);
+
 // The kind -t NAME or an extension NAME (in any case) stands for, or null.
 const OutputKind* output_kind_named(const char* name);
 // The kind that makes what `choice` makes, or null for a type of the add-on's own.

@@ -8,8 +8,6 @@
 
 namespace {
 
-// Enough for the longest signature looked for.
-constexpr size_t kSniffedBytes = 8;
 // How the add-on tells a PDF document from PostScript.
 constexpr char kPdfMagic[] = "%PDF";
 constexpr char kBitmapMagic[] = "bits";  // B_TRANSLATOR_BITMAP, big-endian
@@ -17,17 +15,7 @@ constexpr char kPostScriptMagic[] = "%!";
 
 }  // namespace
 
-status_t PreparedInput::Open(const char* path, ReadProblem* problem) {
-  if (status_t status = fFile.Open(path, problem); status != B_OK) return status;
-  fStream = fFile.Stream();
-  fKind = Sniff();
-  return Decode(problem);
-}
-
-InputKind PreparedInput::Sniff() {
-  uint8 head[kSniffedBytes];
-  ssize_t got = fFile.Stream()->ReadAt(0, head, sizeof(head));
-  size_t size = got > 0 ? (size_t)got : 0;
+InputKind input_kind_of(const uint8* head, size_t size) {
   if (is_png_signature(head, size)) return InputKind::kPng;
   if (is_ppm_signature(head, size)) return InputKind::kPpm;
   if (is_dos_eps_magic(head, size)) return InputKind::kDosEps;
@@ -39,6 +27,19 @@ InputKind PreparedInput::Sniff() {
       memcmp(head, kPostScriptMagic, sizeof(kPostScriptMagic) - 1) == 0)
     return InputKind::kPostScript;
   return InputKind::kAsIs;
+}
+
+bool is_document(InputKind kind) {
+  return kind == InputKind::kPostScript || kind == InputKind::kPdf || kind == InputKind::kDosEps;
+}
+
+status_t PreparedInput::Open(const char* path, ReadProblem* problem) {
+  if (status_t status = fFile.Open(path, problem); status != B_OK) return status;
+  fStream = fFile.Stream();
+  uint8 head[kKindSignatureBytes];
+  ssize_t got = fFile.Stream()->ReadAt(0, head, sizeof(head));
+  fKind = input_kind_of(head, got > 0 ? (size_t)got : 0);
+  return Decode(problem);
 }
 
 status_t PreparedInput::Decode(ReadProblem* problem) {

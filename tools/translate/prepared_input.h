@@ -17,6 +17,14 @@
 // kPpm: any netpbm picture (PPM, PGM, PBM).
 enum class InputKind { kAsIs, kPostScript, kBitmap, kPdf, kPng, kPpm, kDosEps };
 
+// Enough of IN's first bytes to tell its kind by.
+constexpr size_t kKindSignatureBytes = 8;
+// The kind that IN's first `size` bytes (up to kKindSignatureBytes) tell.
+InputKind input_kind_of(const uint8* head, size_t size);
+// A document the add-on renders through its interpreter: PostScript (with a DOS header too)
+// or PDF.
+bool is_document(InputKind kind);
+
 class PreparedInput {
  public:
   // A negative status when IN cannot be opened, or when it is of a kind the host reads and
@@ -32,7 +40,6 @@ class PreparedInput {
   const ReadProblem* PictureProblem() const;
 
  private:
-  InputKind Sniff();
   status_t Decode(ReadProblem* problem);
 
   InputFile fFile;

@@ -10,7 +10,10 @@ constexpr int kDepth = 8;
 // A rendered page is mostly flat colour: its rows unfiltered compress about as small as
 // libpng's choice of a filter for each row, which tries all five and costs twice the time.
 constexpr int kRowFilters = PNG_FILTER_NONE;
-constexpr int kCompressionLevel = 6;  // zlib's own default, said here beside the filter
+// Deflate's fast matcher: half the time of zlib's default level 6 on rendered pages, whose
+// files are then about a sixth larger, and still a sixth smaller than Ghostscript's png16m
+// makes of them (level 1 is no faster, and 3 takes a fifth longer for a twentieth less).
+constexpr int kCompressionLevel = 2;
 constexpr double kMetresPerInch = 0.0254;
 
 struct PngDestination {
