@@ -16,6 +16,7 @@
 #include <ghostscript/ierrors.h>
 
 #include "gsdll/limits.h"
+#include "gsdll/worker/colour_links.h"
 #include "gsdll/worker/interpreter_commands.h"
 #include "gsdll/worker/template_server.h"
 #include "gsdll/worker/without_safer.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   tell_start(0);
+  if (asTemplate) gsdll_worker::build_colour_links(instance);
   if (asTemplate) gsdll_worker::serve_copies(instance, s_directories.base, s_directories.work);
   gsdll_worker::serve_instance();
 }
