@@ -1,5 +1,5 @@
 // What the worker's sandbox costs to set up, in fresh processes, against the same processes
-// setting up nothing: a worker of its own (enter_sandbox, mount_own_temp_space, lock_down),
+// setting up nothing: a `--single` worker (enter_sandbox, mount_own_temp_space, lock_down),
 // and a copy forked from a template that entered the sandbox once (mount_own_temp_space,
 // lock_down). Each step is timed inside the process; each process's whole life, from the fork
 // to its being reaped (its namespaces torn down with it), is timed in pairs with a plain one,
@@ -47,7 +47,7 @@ struct Run {
   double life = 0;  // fork to reaped, measured by the parent
 };
 
-// Forks a child that sets up the sandbox, as a copy or as a worker of its own, or nothing;
+// Forks a child that sets up the sandbox, as a copy or as a `--single` worker, or nothing;
 // it ends at once and is reaped.
 Run run_child(bool confined, bool asCopy, const char* tempDir) {
   int report[2];

@@ -6,7 +6,7 @@
 //   PID BEGIN END
 // on the monotonic clock that bench/tree-time reports on. A call made from inside another is
 // part of it. A process ended by a signal inside a call (an interpreter stopped once its
-// page is in: SIGKILL for a forked copy, SIGTERM for a worker of its own, which then only
+// page is in: SIGKILL for a forked copy, SIGTERM for a `--single` worker, which then only
 // removes its directory) never returns from it: whoever sends the signal logs
 //   PID TIME killed
 // and the reader ends the open call there. Each process logs its own calls, so processes

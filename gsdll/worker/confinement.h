@@ -3,7 +3,7 @@
 // that a worker goes on without a layer its kernel lacks (a container without user
 // namespaces, a kernel without Landlock) and can tell which.
 //
-// A worker of its own:  enter_sandbox, mount_own_temp_space, lock_down, then the interpreter.
+// A `--single` worker:  enter_sandbox, mount_own_temp_space, lock_down, then the interpreter.
 // A template:           enter_sandbox, filter_template, then the interpreter's start; it
 //                       must stay able to fork copies that mount.
 // A copy of a template: mount_own_temp_space, lock_down, right after the fork.

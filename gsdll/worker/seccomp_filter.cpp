@@ -3,7 +3,7 @@
 // fails with an errno, never kills, so that a document meets an error the interpreter
 // reports. Filters stack: a template installs the first, which still lets its copies mount
 // their own tmpfs; every process that runs documents installs the second, on top of its
-// template's in a copy, alone in a worker of its own.
+// template's in a copy, alone in a `--single` worker.
 #include <errno.h>
 #include <sched.h>
 #include <seccomp.h>
@@ -44,7 +44,7 @@ constexpr Refusal kAlwaysRefused[] = {
 };
 
 // Refused once documents may run: the copy has mounted its tmpfs, and neither it nor a
-// worker of its own starts any process.
+// `--single` worker starts any process.
 constexpr Refusal kRefusedToDocuments[] = {
     {"mount", EPERM}, {"unshare", EPERM}, {"fork", EPERM}, {"vfork", EPERM},
 };

@@ -1,8 +1,10 @@
 // A template: an interpreter started once and then kept as it is, forked for every
 // conversion, so that no conversion pays the interpreter's start and each meets it exactly as
-// it was after its start. One copy runs at a time; each gets a fresh temporary directory,
-// which goes with it. The next copy is forked ahead, while one runs, and waits untouched.
-// When the adapter is gone, the template ends its copy, removes what is left and ends.
+// it was after its start. Each copy gets a fresh temporary space, which goes with it: a tmpfs
+// of its own, so that copies run side by side, or, without one, the template's directory,
+// made afresh, and then one copy runs at a time. The next copy is forked ahead, while one
+// runs, and waits untouched. When its last client is gone, the template ends its copies,
+// removes what is left and ends.
 #ifndef ORVENT_GSDLL_WORKER_TEMPLATE_SERVER_H
 #define ORVENT_GSDLL_WORKER_TEMPLATE_SERVER_H
 

@@ -193,7 +193,7 @@ TEST_F(GsdllFailureTest, ASpareThatDiesIsReplaced) {
   EXPECT_TRUE(std::find(now.begin(), now.end(), spares[0]) == now.end());
 }
 
-// Where no template is wanted, each conversion has a worker of its own, as before: a child of
+// Where no template is wanted, each conversion has a `--single` worker, as before: a child of
 // this process, where a copy is its template's child.
 TEST_F(GsdllFailureTest, WithoutTemplatesEachConversionHasAWorkerOfItsOwn) {
   for (const char* wanted : {"1", "0"}) {

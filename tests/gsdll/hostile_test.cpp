@@ -155,7 +155,7 @@ TEST_F(GsdllHostileTest, ConversionsAtOnceSeeOnlyTheirOwnTemporaryFiles) {
 
 // The interpreter reads a PDF handed as a file through its descriptor's /proc/self/fd path,
 // for that run alone: no document reads a file through a descriptor's path, in a copy of the
-// same template after such a PDF or in a worker of its own, whatever the number, and however
+// same template after such a PDF or in a `--single` worker, whatever the number, and however
 // the path is spelled.
 TEST_F(GsdllHostileTest, NoDescriptorsFileCanBeReadThroughItsPath) {
   const std::string pdf = fOutside.file("handed.pdf");

@@ -165,7 +165,7 @@ pid_t start_translate(const std::vector<std::string>& arguments,
 // A host that ends, however it ends, leaves no interpreter, no template and no temporary
 // file: not the interpreter's directory, and not the new file that would have become OUT,
 // which has no name while it is written (after SIGKILL too, which nothing can answer).
-// translate converting one page runs a worker of its own; asked to, it forks a copy of a
+// translate converting one page runs a `--single` worker; asked to, it forks a copy of a
 // template instead.
 TEST_F(InterpreterLifeTest, NothingOutlivesTheHostHoweverItEnds) {
   std::string pdf = corpus_file("libtasn1-manual.pdf");

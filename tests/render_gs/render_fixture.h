@@ -50,7 +50,7 @@ inline Rendered render_telling(const std::string& document, BMessage* extension 
 }
 
 // The bitmap stream of a page (the first unless another is given) that a fresh process
-// makes, with a worker of its own and no template, and the settings in the scratch folder.
+// makes, with a `--single` worker and no template, and the settings in the scratch folder.
 // Empty when it fails.
 inline std::string fresh_rendering(const std::string& path, const orvent_test::TempDir& scratch,
                                    int page = 1) {

@@ -1,5 +1,5 @@
 // What the worker's sandbox refuses, as one table run against four subjects: a process that
-// confines itself as a worker of its own does and one confined as a copy of a template (native
+// confines itself as a `--single` worker does and one confined as a copy of a template (native
 // probes, for what PostScript has no way to try too: sockets, another process's memory), the
 // test build of the worker with SAFER on, and the one with SAFER off, which shows the sandbox
 // alone refuses. An attempt must be refused
@@ -292,7 +292,7 @@ unsigned refusers_of(const Row& row, int landlockAbi, bool worker) {
   return refusers;
 }
 
-// A process confined as a worker of its own, one confined as a copy forked from a template
+// A process confined as a `--single` worker, one confined as a copy forked from a template
 // that entered the sandbox, and the test builds of the worker.
 enum class Subject { kNative, kCopy, kWorker, kWorkerWithoutSafer };
 

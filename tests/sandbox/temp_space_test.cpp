@@ -213,7 +213,7 @@ TEST_P(TempSpaceTest, ASparesTmpfsHoldsWhileItsTemplateClearsTheDirectoryButNotI
   }
 }
 
-// A worker of its own, written into: a file it keeps, one it deleted and holds open, and page
+// A `--single` worker, written into: a file it keeps, one it deleted and holds open, and page
 // memory (a memfd, no temporary file). The adapter's side measures while it waits.
 std::string adapter_view(const char* refused) {
   SandboxHost host;

@@ -175,7 +175,7 @@ WorkerResult run_worker(const WorkerRequest& request) {
   if (worker > 0) converse(ends[0], worker, request, &result);
   close(ends[0]);
   if (worker > 0) {
-    // Its channel closed, a worker of its own ends; one that does not is ended.
+    // Its channel closed, a `--single` worker ends; one that does not is ended.
     for (int waited = 0; waitpid(worker, nullptr, WNOHANG) == 0; waited++) {
       if (waited == 2000) kill(worker, SIGKILL);
       usleep(1000);

@@ -50,7 +50,7 @@ struct MemcheckCase {
   size_t processes;
 };
 
-// translate converting one page starts a worker of its own; asked for templates, it forks a
+// translate converting one page starts a `--single` worker; asked for templates, it forks a
 // copy of a template for the document, and the template forks another ahead for a next
 // conversion that never comes.
 const MemcheckCase kMemcheckCases[] = {
