@@ -1,10 +1,10 @@
 # Sourced by the rendering benchmarks, after they have made their scratch folder $work: the
-# anti-aliasing of both sides, so that they do the same work. By default none: ours through
-# settings of its own, the peers as they are told (gs renders without it unless asked, and
-# pdftoppm is told not to). ORVENT_BENCH_RESAMPLE=2 or 4 measures our 2x2 or 4x4 devices,
-# and gs then gets the same number of alpha bits for text and graphics, pdftoppm its own
-# anti-aliasing.
-resample=${ORVENT_BENCH_RESAMPLE:-0}
+# anti-aliasing of both sides, so that they do the same work. By default the add-on's own
+# default, 4x4, so that the headline figures are those a user gets: ours through settings of
+# its own, gs with 4 alpha bits for text and graphics, pdftoppm with its own anti-aliasing.
+# ORVENT_BENCH_RESAMPLE=2 measures our 2x2 devices against 2 alpha bits, and 0 none on
+# either side (gs renders without it unless asked, and pdftoppm is told not to).
+resample=${ORVENT_BENCH_RESAMPLE:-4}
 case $resample in
   0) gs_antialias=()
      pdftoppm_antialias=(-aa no -aaVector no)

@@ -19,7 +19,7 @@
 # first such call on (which leaves out starting the host).
 #
 #   bench/render.sh [CORPUS_DIR]                 (build first: scripts/build.sh)
-#   ORVENT_BENCH_RESAMPLE=0|2|4                  anti-aliasing of both sides (none unless set)
+#   ORVENT_BENCH_RESAMPLE=0|2|4                  anti-aliasing of both sides (4x4 unless set)
 #   ORVENT_BENCH_RESOLUTION=DPI                  72 unless set; else translate --resolution DPI
 #   ORVENT_BENCH_BUILD=DIR                       the build to measure (build/ unless set)
 set -euo pipefail
