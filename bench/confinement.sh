@@ -2,19 +2,18 @@
 # What the worker's sandbox costs a single conversion in a fresh process.
 #
 # First build/bench/confinement-cost: each step of setting it up, timed inside fresh
-# processes, and the whole life of such a process against a plain one, for a worker of its
-# own and for a copy of a template, 200 pairs.
+# processes, and the whole life of such a process against a plain one, for a `--single`
+# worker and for a copy of a template, 200 pairs.
 #
-# Then the same conversion, translate -t bits of each PostScript and EPS document of the
-# corpus, with the installed worker and with the test build that confines itself
+# Then the same conversion, translate -t bits of each document of the corpus, with the
+# installed worker, confined as it always is, and with the test build of the worker
 # (build/tests/workers/orvent_gs_worker_confined, beside a copy of the adapter in the scratch
-# folder that ORVENT_LIB_DIR names), in rounds, each first in turn, $ORVENT_BENCH_RUNS rounds
+# folder that ORVENT_LIB_DIR names) told to refuse every layer (ORVENT_SANDBOX_REFUSE=all,
+# which only the test builds read), in rounds, each first in turn, $ORVENT_BENCH_RUNS rounds
 # (41 unless set: a few milliseconds are to be told from a run's own swing), every run a
 # whole process tree timed by bench/tree-time. Per document: the median of the rounds'
 # differences, with their spread, for the wall time and for the tree's CPU; over the corpus,
-# the median of the documents'. Target: at most 5 ms. The PDFs are left out: the confined worker's own tmpfs hides the PDF the
-# adapter spools into its temporary directory, until the adapter puts it where the worker
-# can read it.
+# the median of the documents'. Target: at most 5 ms.
 #
 #   bench/confinement.sh [CORPUS_DIR]            (build first: scripts/build.sh)
 #   ORVENT_BENCH_BUILD=DIR                       the build to measure (build/ unless set)
@@ -23,30 +22,30 @@ name=confinement
 . "$(dirname "$0")/common.sh"
 corpus=${1:-$root/../shared/corpus}
 target_ms=5
-confined_worker="$build/tests/workers/orvent_gs_worker_confined"
+test_worker="$build/tests/workers/orvent_gs_worker_confined"
 
 make_scratch
-require_build "$tools/confinement-cost" "$confined_worker"
+require_build "$tools/confinement-cost" "$test_worker"
 list_corpus "$corpus"
 
 "$tools/confinement-cost" 200
 echo
 
 runs=${ORVENT_BENCH_RUNS:-41}
-confined_lib="$work/confined-lib"
-mkdir "$confined_lib"
+test_lib="$work/test-lib"
+mkdir "$test_lib"
 # A copy, not a link: the adapter finds its worker beside the file it was loaded from.
-cp "$build/lib/libgs.so" "$confined_lib/libgs.so"
-ln -s "$confined_worker" "$confined_lib/orvent_gs_worker"
+cp "$build/lib/libgs.so" "$test_lib/libgs.so"
+ln -s "$test_worker" "$test_lib/orvent_gs_worker"
 
 plain() {
   rm -f "$work/plain.bits"
-  time_tree "$build/translate" -t bits "$document" "$work/plain.bits"
+  ORVENT_LIB_DIR="$test_lib" ORVENT_SANDBOX_REFUSE=all \
+    time_tree "$build/translate" -t bits "$document" "$work/plain.bits"
 }
 confined() {
   rm -f "$work/confined.bits"
-  ORVENT_LIB_DIR="$confined_lib" \
-    time_tree "$build/translate" -t bits "$document" "$work/confined.bits"
+  time_tree "$build/translate" -t bits "$document" "$work/confined.bits"
 }
 
 # The confined run's time less the plain one's, round by round, in milliseconds, of the
@@ -57,13 +56,12 @@ differences_ms() {
     awk '{printf "%.2f ", ($1 - $2) * 1000}'
 }
 
-echo "translate -t bits, the installed worker against the confined one, $runs rounds a document"
+echo "translate -t bits, the installed worker, confined, against the test worker refusing every layer, $runs rounds a document"
 printf '%-24s %-26s %-26s %-22s %s\n' document "plain (s)" "confined (s)" "added (ms)" \
   "added CPU (ms)"
 medians=()
 cpu_medians=()
 for document in "${documents[@]}"; do
-  case $document in *.pdf) continue ;; esac
   run_rounds "$runs" plain confined
   cmp -s "$work/plain.bits" "$work/confined.bits" || die "the pictures of $document differ"
   added=$(differences_ms wall)
