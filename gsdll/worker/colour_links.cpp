@@ -4,13 +4,15 @@
 
 namespace {
 
-// A point filled in each device colour space inside gsave/grestore, the page erased after,
-// and any error swallowed (stopped), so that the template's state is as its start left it
-// but for the cached links. The colours are none in particular: a link serves every colour
-// of its space.
+// A point filled in DeviceGray and DeviceRGB inside gsave/grestore, the page erased after, and
+// any error swallowed (stopped), so that the template's state is as its start left it but for
+// the cached links. The colours are none in particular: a link serves every colour of its
+// space. DeviceCMYK's link is left to the copies that draw in it: built through the CMYK
+// profile's table it takes about 90 ms, longer than most documents take, and a template's
+// start is the part of a batch that no worker can share.
 constexpr char kDrawInEachSpace[] =
     "{ gsave 0 setgray 0 0 1 1 rectfill 0.5 0.25 0.125 setrgbcolor 0 0 1 1 rectfill "
-    "0.125 0.25 0.375 0.5 setcmykcolor 0 0 1 1 rectfill grestore erasepage } stopped pop";
+    "grestore erasepage } stopped pop";
 
 }  // namespace
 
