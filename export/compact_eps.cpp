@@ -17,6 +17,10 @@ namespace {
 // Pixels read at once, in whole rows (one row at the least).
 constexpr size_t kChunkPixels = 48 * 1024;
 constexpr size_t kPixelBytes = 4;
+// The most black-and-white samples the first look keeps (16 million pixels at a bit each),
+// so that a picture found black and white throughout is not read a second time: its samples
+// are 32 times smaller than its pixels.
+constexpr size_t kMostKeptSampleBytes = 2 * 1024 * 1024;
 
 constexpr const char* kHead[] = {
     "%!PS-Adobe-3.0 EPSF-3.0\n",
@@ -72,18 +76,52 @@ status_t read_failure(const PixelRows& rows, ssize_t status) {
   return (status_t)status;
 }
 
-// The first look: the pixels up to the first of colour, or all of them; then back to the first.
+// The samples of a picture black and white so far, as the first look makes them, where all
+// of them fit in kMostKeptSampleBytes; `whole` once they are every row's.
+struct KeptSamples {
+  std::unique_ptr<uint8[]> bytes;
+  size_t size = 0;
+  bool keeping = false;
+  bool whole = false;
+};
+
+// Memory for every row's samples, taken up front (untouched, it costs nothing); without it
+// the picture is read a second time, as one that is not black and white.
+void prepare_kept(const PictureGeometry& picture, KeptSamples* kept) {
+  size_t rowBytes = sample_layout(SampleKind::kTwoLevel, (uint32)picture.width).rowBytes;
+  if ((size_t)picture.height > kMostKeptSampleBytes / rowBytes) return;
+  kept->bytes.reset(new (std::nothrow) uint8[rowBytes * (size_t)picture.height]);
+  kept->keeping = kept->bytes != nullptr;
+}
+
+void keep_two_level_rows(const uint8* pixels, size_t rowCount, uint32 width, KeptSamples* kept) {
+  size_t rowBytes = sample_layout(SampleKind::kTwoLevel, width).rowBytes;
+  for (size_t r = 0; r < rowCount; r++, kept->size += rowBytes)
+    row_samples(SampleKind::kTwoLevel, pixels + r * width * kPixelBytes, width,
+                kept->bytes.get() + kept->size);
+}
+
+// The first look: the pixels up to the first of colour, or all of them; then back to the
+// first, unless the samples of a picture black and white throughout are kept.
 status_t scan_kind(BPositionIO* source, const PictureGeometry& picture, uint8* pixels,
-                   size_t chunkPixels, SampleKind* kind) {
+                   size_t chunkPixels, SampleKind* kind, KeptSamples* kept) {
   PixelRows rows(source, (uint32)picture.width, (uint32)picture.height, picture.rowBytes);
   SampleKindScan scan;
+  prepare_kept(picture, kept);
   while (!scan.Settled()) {
     ssize_t count = rows.Next(pixels, chunkPixels);
     if (count < 0) return read_failure(rows, count);
     if (count == 0) break;
     scan.Add(pixels, (size_t)count);
+    if (scan.Kind() != SampleKind::kTwoLevel) kept->keeping = false;
+    if (kept->keeping)
+      keep_two_level_rows(pixels, (size_t)count / (size_t)picture.width, (uint32)picture.width,
+                          kept);
   }
   *kind = scan.Kind();
+  kept->whole = kept->keeping && *kind == SampleKind::kTwoLevel;
+  if (kept->whole) return B_OK;
+  kept->bytes.reset();
   if (source->Seek(kBitmapHeaderSize, SEEK_SET) != kBitmapHeaderSize) {
     fputs("Orvent: Couldn't go back to the first pixel of inStream\n", stderr);
     return B_ERROR;
@@ -137,6 +175,17 @@ status_t write_samples(BPositionIO* source, const PictureGeometry& picture, Samp
   return output->Status();
 }
 
+// The samples the first look kept, as many rows at once as the encoder was made for.
+status_t write_kept_samples(const KeptSamples& kept, const SampleLayout& layout, size_t mostRows,
+                            SampleEncoder* encoder, EpsOutput* output) {
+  size_t chunk = mostRows * layout.rowBytes;
+  for (size_t at = 0; at < kept.size && output->Status() == B_OK; at += chunk) {
+    size_t bytes = std::min(chunk, kept.size - at);
+    encoder->AddRows(kept.bytes.get() + at, bytes / layout.rowBytes);
+  }
+  return output->Status();
+}
+
 std::unique_ptr<SampleEncoder> make_encoder(EpsForm form, const SampleLayout& layout,
                                             size_t rows, Ascii85Writer* text) {
   if (form == EpsForm::kLevel3)
@@ -163,8 +212,9 @@ status_t write_compact_eps(BPositionIO* source, const PictureGeometry& picture,
   if (!make_buffers(picture, sample_layout(SampleKind::kRgb, (uint32)picture.width), &buffers))
     return B_NO_MEMORY;
   SampleKind kind = SampleKind::kRgb;
+  KeptSamples kept;
   if (status_t status = scan_kind(source, picture, buffers.pixels.get(),
-                                  buffers.rows * (size_t)picture.width, &kind);
+                                  buffers.rows * (size_t)picture.width, &kind, &kept);
       status != B_OK)
     return status;
   SampleLayout layout = sample_layout(kind, (uint32)picture.width);
@@ -175,9 +225,10 @@ status_t write_compact_eps(BPositionIO* source, const PictureGeometry& picture,
     return B_NO_MEMORY;
   }
   write_prologue(picture, box, request.form, kind, layout, output);
-  if (status_t status = write_samples(source, picture, kind, buffers, encoder.get(), output);
-      status != B_OK)
-    return status;
+  status_t status =
+      kept.whole ? write_kept_samples(kept, layout, buffers.rows, encoder.get(), output)
+                 : write_samples(source, picture, kind, buffers, encoder.get(), output);
+  if (status != B_OK) return status;
   encoder->Finish();
   text.Finish();
   output->Texts(kTrailer);

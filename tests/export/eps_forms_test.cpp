@@ -68,6 +68,11 @@ uint32 stretches(int x, int y) {
   return (stretch % 3 == 0 ? 0x2080C0FFu : (uint32)(stretch * 0x01030500u) | 0xFF) ^ (uint32)(y / 4 << 24);
 }
 uint32 translucent(int x, int y) { return (noise(x, y) & 0xFFFFFF00u) | (uint32)(x * 40 + y); }
+// Black and white over many pieces of the first look, but for one grey pixel in the last row,
+// which settles the kind only once every other pixel was seen.
+uint32 two_level_but_last(int x, int y) {
+  return x == 999 && y == 199 ? 0x808080FFu : two_level(x, y);
+}
 
 const std::vector<Picture>& pictures() {
   static const std::vector<Picture> all = {
@@ -82,6 +87,8 @@ const std::vector<Picture>& pictures() {
       picture("100 x 30 two-level", 100, 30, two_level),
       picture("400 x 12 stretches", 400, 12, stretches),
       picture("6 x 6 RGBA, alpha ignored", 6, 6, translucent, B_RGBA32),
+      picture("1000 x 200 two-level", 1000, 200, two_level),
+      picture("1000 x 200 two-level but its last pixel", 1000, 200, two_level_but_last),
   };
   return all;
 }
@@ -228,6 +235,8 @@ TEST(EpsFormsTest, TheCompactFormsSayTheirLevelAndFitTheColourSpaceToThePixels) 
       {7, "/DeviceGray setcolorspace", "/BitsPerComponent 8"},
       {4, "/DeviceGray setcolorspace", "/BitsPerComponent 1"},
       {1, "/DeviceGray setcolorspace", "/BitsPerComponent 1"},
+      {11, "/DeviceGray setcolorspace", "/BitsPerComponent 1"},
+      {12, "/DeviceGray setcolorspace", "/BitsPerComponent 8"},
   };
   for (int32 level : {2, 3})
     for (const Case& c : cases) {
