@@ -21,6 +21,20 @@ require_build() {
   done
 }
 
+# $unconfined_lib: a library directory for ORVENT_LIB_DIR whose worker is the test build
+# (build/tests/workers/orvent_gs_worker_confined), to be run with ORVENT_SANDBOX_REFUSE=all,
+# which only the test builds read: an interpreter without its sandbox, for measuring what the
+# sandbox costs, or where a measurement must reach outside it (a log the worker writes).
+make_unconfined_lib() {
+  local test_worker="$build/tests/workers/orvent_gs_worker_confined"
+  [ -x "$test_worker" ] || die "no $test_worker; build first (scripts/build.sh)"
+  unconfined_lib="$work/unconfined-lib"
+  mkdir "$unconfined_lib"
+  # A copy, not a link: the adapter finds its worker beside the file it was loaded from.
+  cp "$build/lib/libgs.so" "$unconfined_lib/libgs.so"
+  ln -s "$test_worker" "$unconfined_lib/orvent_gs_worker"
+}
+
 require_commands() {
   local command
   for command in "$@"; do

@@ -22,25 +22,20 @@ name=confinement
 . "$(dirname "$0")/common.sh"
 corpus=${1:-$root/../shared/corpus}
 target_ms=5
-test_worker="$build/tests/workers/orvent_gs_worker_confined"
 
 make_scratch
-require_build "$tools/confinement-cost" "$test_worker"
+require_build "$tools/confinement-cost"
 list_corpus "$corpus"
 
 "$tools/confinement-cost" 200
 echo
 
 runs=${ORVENT_BENCH_RUNS:-41}
-test_lib="$work/test-lib"
-mkdir "$test_lib"
-# A copy, not a link: the adapter finds its worker beside the file it was loaded from.
-cp "$build/lib/libgs.so" "$test_lib/libgs.so"
-ln -s "$test_worker" "$test_lib/orvent_gs_worker"
+make_unconfined_lib
 
 plain() {
   rm -f "$work/plain.bits"
-  ORVENT_LIB_DIR="$test_lib" ORVENT_SANDBOX_REFUSE=all \
+  ORVENT_LIB_DIR="$unconfined_lib" ORVENT_SANDBOX_REFUSE=all \
     time_tree "$build/translate" -t bits "$document" "$work/plain.bits"
 }
 confined() {

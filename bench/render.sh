@@ -16,7 +16,9 @@
 # Then, in as many runs more with bench/libgs-call-timer.so preloaded into every process of
 # the tree: the share of the wall time in which no process of the tree was inside a call into
 # Ghostscript's library, for ours and for the gs command; for ours also the share from the
-# first such call on (which leaves out starting the host).
+# first such call on (which leaves out starting the host). Ours runs those with the worker
+# outside its sandbox (bench/common.sh, make_unconfined_lib), whose tmpfs and Landlock rules
+# would keep the log from the scratch folder; bench/confinement.sh measures the sandbox.
 #
 #   bench/render.sh [CORPUS_DIR]                 (build first: scripts/build.sh)
 #   ORVENT_BENCH_RESAMPLE=0|2|4                  anti-aliasing of both sides (4x4 unless set)
@@ -32,6 +34,7 @@ target=1.0
 
 make_scratch
 require_build "$tools/libgs-call-timer.so"
+make_unconfined_lib
 require_commands gs pdftoppm
 list_corpus "$corpus"
 ours_options=()
@@ -89,7 +92,8 @@ outside_shares() {
 }
 ours_share() {
   rm -f "$work/ours.bits" "$work/calls"
-  ORVENT_GS_TIMER_OUT="$work/calls" LD_PRELOAD="$tools/libgs-call-timer.so" \
+  ORVENT_LIB_DIR="$unconfined_lib" ORVENT_SANDBOX_REFUSE=all \
+    ORVENT_GS_TIMER_OUT="$work/calls" LD_PRELOAD="$tools/libgs-call-timer.so" \
     time_tree "$build/translate" "${ours_options[@]}" -t bits "$document" "$work/ours.bits"
   read -r tree_share first_call_share < <(outside_shares)
   ours_tree_shares+=("$tree_share")
