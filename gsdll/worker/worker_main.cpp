@@ -143,7 +143,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   tell_start(0);
-  if (asTemplate) gsdll_worker::build_colour_links(instance);
-  if (asTemplate) gsdll_worker::serve_copies(instance, s_directories.base, s_directories.work);
+  if (asTemplate) {
+    gsdll_worker::build_colour_links(instance);
+    gsdll_worker::serve_copies(instance, s_directories.base, s_directories.work);
+  }
   gsdll_worker::serve_instance();
 }
