@@ -21,6 +21,7 @@
 #include "gsdll/remove_tree.h"
 #include "gsdll/worker/confinement.h"
 #include "gsdll/worker/worker_sandbox.h"
+#include "monotonic_clock.h"
 
 namespace {
 
@@ -28,11 +29,7 @@ constexpr int kDefaultRuns = 200;
 // The limit on what a single conversion in a fresh process may pay for it.
 constexpr double kTargetMs = 5.0;
 
-double now_ms() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
+double now_ms() { return monotonic_now() * 1e3; }
 
 struct Steps {
   double enter = 0, mount = 0, lock = 0;

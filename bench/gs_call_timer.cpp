@@ -25,13 +25,9 @@
 #include <time.h>
 #include <unistd.h>
 
-namespace {
+#include "monotonic_clock.h"
 
-double now() {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
-}
+namespace {
 
 int s_depth = 0;
 
@@ -53,7 +49,7 @@ void log_line(const char* format, int pid, double time, double end) {
 void log_open(double begin) { log_line("%d %.6f open\n", (int)getpid(), begin, 0); }
 void log_call(double begin, double end) { log_line("%d %.6f %.6f\n", (int)getpid(), begin, end); }
 void log_kill(int pid) {
-  if (pid > 0) log_line("%d %.6f killed\n", pid, now(), 0);
+  if (pid > 0) log_line("%d %.6f killed\n", pid, monotonic_now(), 0);
 }
 
 // The process a process descriptor stands for, from /proc/self/fdinfo.
@@ -80,12 +76,12 @@ Function real_function(const char* name) {
 // Times a call; calls made from inside another are already counted.
 template <typename Function, typename... Arguments>
 auto timed(Function real, Arguments... arguments) {
-  double begin = now();
+  double begin = monotonic_now();
   if (s_depth == 0) log_open(begin);
   s_depth++;
   auto result = real(arguments...);
   s_depth--;
-  if (s_depth == 0) log_call(begin, now());
+  if (s_depth == 0) log_call(begin, monotonic_now());
   return result;
 }
 
@@ -147,8 +143,8 @@ extern "C" long syscall(long number, ...) {
 
 extern "C" void gsapi_delete_instance(void* instance) {
   static auto real = real_function<void (*)(void*)>("gsapi_delete_instance");
-  double begin = now();
+  double begin = monotonic_now();
   if (s_depth == 0) log_open(begin);
   real(instance);
-  if (s_depth == 0) log_call(begin, now());
+  if (s_depth == 0) log_call(begin, monotonic_now());
 }

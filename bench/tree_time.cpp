@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <time.h>
 
+#include "monotonic_clock.h"
+
 extern char** environ;
 
 namespace {
@@ -24,12 +26,6 @@ namespace {
 constexpr int kUsage = 2;
 constexpr int kCannotRun = 127;
 constexpr int kSignalBase = 128;
-
-double monotonic_now() {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
-}
 
 double seconds(const struct timeval& t) { return (double)t.tv_sec + (double)t.tv_usec * 1e-6; }
 

@@ -13,15 +13,11 @@
 #include <TranslatorFormats.h>
 #include <TranslatorImage.h>
 
+#include "monotonic_clock.h"
+
 namespace {
 
 constexpr long kMostConversions = 10000;
-
-double monotonic_now() {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
-}
 
 // As the translate host does it: no earlier answer of Identify, no extension message.
 status_t convert_once(const TranslatorImage& addOn, const char* document,
