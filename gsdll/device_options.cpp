@@ -7,21 +7,15 @@
 
 #include <cmath>
 
+#include "gsdll/arguments.h"
 #include "gsdll/limits.h"
 
 namespace gsdll {
 
 namespace {
 
-constexpr char kDevicePrefix[] = "-sDEVICE=";
-constexpr char kPaperPrefix[] = "-sPAPERSIZE=";
-constexpr char kFirstPagePrefix[] = "-dFirstPage=";
-constexpr char kLastPagePrefix[] = "-dLastPage=";
-constexpr char kResolutionPrefix[] = "-r";
-constexpr char kWidthPrefix[] = "-dDEVICEWIDTHPOINTS=";
-constexpr char kHeightPrefix[] = "-dDEVICEHEIGHTPOINTS=";
-constexpr char kFitPage[] = "-dFitPage";
-constexpr char kFitSizePrefix[] = "-g";
+using namespace gsdll_arguments;
+
 // A side of the rectangle to fit into, at most: as many pixels as a side may have.
 constexpr long kLongestFitSide = 0xFFFF;
 

@@ -3,19 +3,13 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "gsdll/arguments.h"
 #include "render/render_request.h"
 
 namespace {
 
-// The gs command line's own names for what a conversion asks.
-constexpr char kFirstPageFormat[] = "-dFirstPage=%ld";
-constexpr char kLastPageFormat[] = "-dLastPage=%ld";
-constexpr char kResolutionFormat[] = "-r%.9g";
-constexpr char kWidthFormat[] = "-dDEVICEWIDTHPOINTS=%.9g";
-constexpr char kHeightFormat[] = "-dDEVICEHEIGHTPOINTS=%.9g";
-constexpr char kPaperFormat[] = "-sPAPERSIZE=%s";
-constexpr char kFitPage[] = "-dFitPage";
-constexpr char kFitSizeFormat[] = "-g%ldx%ld";
+using namespace gsdll_arguments;
+
 constexpr char kDefaultPaper[] = "letter";
 
 }  // namespace
@@ -53,21 +47,21 @@ void build_library_arguments(LibraryArguments* arguments, const char* device, in
     argv[n++] = arguments->request[extra++];
   };
   if (request.page != 1) {
-    add(kFirstPageFormat, (long)request.page);
-    add(kLastPageFormat, (long)request.page);
+    add("%s%ld", kFirstPagePrefix, (long)request.page);
+    add("%s%ld", kLastPagePrefix, (long)request.page);
   }
   bool fitted = request.fitWidth > 0 && request.fitHeight > 0;
   if (!fitted && request.resolution != kDefaultResolution)
-    add(kResolutionFormat, (double)request.resolution);
+    add("%s%.9g", kResolutionPrefix, (double)request.resolution);
   if (request.box != nullptr) {
-    add(kWidthFormat, request.box->urx - request.box->llx);
-    add(kHeightFormat, request.box->ury - request.box->lly);
+    add("%s%.9g", kWidthPrefix, request.box->urx - request.box->llx);
+    add("%s%.9g", kHeightPrefix, request.box->ury - request.box->lly);
   }
   if (request.paper[0] != '\0' && strcmp(request.paper, kDefaultPaper) != 0)
-    add(kPaperFormat, request.paper);
+    add("%s%s", kPaperPrefix, request.paper);
   if (fitted) {
     add("%s", kFitPage);
-    add(kFitSizeFormat, (long)request.fitWidth, (long)request.fitHeight);
+    add("%s%ldx%ld", kFitSizePrefix, (long)request.fitWidth, (long)request.fitHeight);
   }
   argv[n] = nullptr;
   arguments->argc = n;
