@@ -23,6 +23,9 @@ constexpr char kSandboxMode[] = "--sandbox";
 constexpr char kSpareName[] = "orvent_gs_spare";
 constexpr char kCopyName[] = "orvent_gs_copy";
 constexpr char kWaitingName[] = "orvent_gs_wait";
+// The template's fork that forks its copies once it has built the colour links the template's
+// start leaves out; they are its children.
+constexpr char kPrimedName[] = "orvent_gs_prime";
 
 // The directory the adapter made for the worker, in the worker's environment. The
 // interpreter's temporary directory (its TMPDIR, which it alone may read and write) is the

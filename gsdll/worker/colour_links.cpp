@@ -4,23 +4,27 @@
 
 namespace {
 
-// A point filled in DeviceGray and DeviceRGB inside gsave/grestore, the page erased after, and
-// any error swallowed (stopped), so that the template's state is as its start left it but for
-// the cached links. The colours are none in particular: a link serves every colour of its
-// space. DeviceCMYK's link is left to the copies that draw in it: built through the CMYK
-// profile's table it takes about 90 ms, longer than most documents take, and a template's
-// start is the part of a batch that no worker can share.
-constexpr char kDrawInEachSpace[] =
+// A point filled in each space inside gsave/grestore, the page erased after, and any error
+// swallowed (stopped), so that the interpreter's state is as its start left it but for the
+// cached links. The colours are none in particular: a link serves every colour of its space.
+constexpr char kDrawInGrayAndRgb[] =
     "{ gsave 0 setgray 0 0 1 1 rectfill 0.5 0.25 0.125 setrgbcolor 0 0 1 1 rectfill "
     "grestore erasepage } stopped pop";
+constexpr char kDrawInCmyk[] =
+    "{ gsave 0.5 0.25 0.125 0.0625 setcmykcolor 0 0 1 1 rectfill grestore erasepage } "
+    "stopped pop";
+
+void run(void* instance, const char* program) {
+  int exitCode = 0;
+  (void)gsapi_run_string(instance, program, 0, &exitCode);
+}
 
 }  // namespace
 
 namespace gsdll_worker {
 
-void build_colour_links(void* instance) {
-  int exitCode = 0;
-  (void)gsapi_run_string(instance, kDrawInEachSpace, 0, &exitCode);
-}
+void build_colour_links(void* instance) { run(instance, kDrawInGrayAndRgb); }
+
+void build_cmyk_link(void* instance) { run(instance, kDrawInCmyk); }
 
 }  // namespace gsdll_worker

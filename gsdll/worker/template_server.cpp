@@ -14,6 +14,7 @@
 #include <ghostscript/ierrors.h>
 
 #include "gsdll/protocol.h"
+#include "gsdll/worker/colour_links.h"
 #include "gsdll/worker/display_callbacks.h"
 #include "gsdll/worker/interpreter_commands.h"
 #include "gsdll/worker/work_dir.h"
@@ -28,6 +29,12 @@ namespace {
 
 // A copy that was told to end, or was ended, gets this long before it is ended for good.
 constexpr int kCopyEndLimitMs = 2000;
+// The primed template answers at once, as the template does; one that has not answered a fork
+// or told of its start within this long is taken for lost.
+constexpr int kPrimedAnswerMs = 2000;
+// A template that hands out more copies than this will likely hand out many: it starts the
+// primed template then, so that a host that converts once pays nothing for it.
+constexpr int kCopiesBeforePrimed = 1;
 
 // A copy: one that runs a document, or the spare forked ahead for the next conversion, which
 // has taken its page memory and waits, with its channel's other end kept here until it is
@@ -47,33 +54,54 @@ enum class CopyEnd {
 // the forked children of that host to which it gave a channel of their own. Where each copy
 // has a temporary space of its own (copies_apart), copies run side by side; otherwise one at
 // a time, in the one work directory, cleared between them.
+//
+// Where copies run side by side, a template that hands out its second copy also forks the
+// primed template: a fork that builds the DeviceCMYK colour link (`colour_links.h`) and then
+// forks the copies in the template's place, the template passing each fork on to it and its
+// answer back. Until it is ready, and if it is lost, the template forks copies itself. Its
+// copies are its own children, and it dies with the template (PR_SET_PDEATHSIG), they with it.
 class TemplateServer {
  public:
-  TemplateServer(void* instance, const char* baseDir, const char* workDir)
-      : fInstance(instance), fBaseDir(baseDir), fWorkDir(workDir) {
+  TemplateServer(void* instance, const char* baseDir, const char* workDir, bool primed)
+      : fInstance(instance), fBaseDir(baseDir), fWorkDir(workDir), fPrimed(primed) {
     fClients.emplace_back(channel());
   }
   [[noreturn]] void Serve();
 
  private:
+  using Becoming = void (TemplateServer::*)(int channel, pid_t templatePid);
+
   void End(Copy* copy, CopyEnd how);
   void EndRunning(CopyEnd how);
   void CollectEnded(const std::vector<struct pollfd>& watched, size_t from);
   bool SpareAlive();
-  bool ForkCopy(Copy* copy);
+  bool Fork(Copy* child, Becoming become);
+  bool ForkCopy(Copy* copy) { return Fork(copy, &TemplateServer::BecomeCopy); }
   void ForkSpare();
+  void StartPrimed();
+  void HearPrimed();
+  void DropPrimed();
+  bool PassOnToPrimed(int client);
   void HandOut(int client);
   bool Serve(size_t client);
   [[noreturn]] void Finish();
+  void LetGoOfServing();
   [[noreturn]] void BecomeCopy(int copyChannel, pid_t templatePid);
+  [[noreturn]] void BecomePrimed(int templateChannel, pid_t templatePid);
 
   void* fInstance;
   const char* fBaseDir;  // "" where the sandbox keeps the worker's files off the host's disk
   const char* fWorkDir;
+  bool fPrimed;  // this is the primed template, whose one client is the template
   std::vector<os::UniqueFd> fClients;
   std::vector<Copy> fRunning;
   Copy fSpare;
+  // The primed template, with the template's end of its channel; ready once it told so.
+  Copy fPrimedTemplate;
+  bool fPrimedReady = false;
+  int fHandedOut = 0;  // copies handed out by this template itself
   std::unique_ptr<gsdll::Message> fRequest = std::make_unique<gsdll::Message>();
+  std::unique_ptr<gsdll::Message> fAnswer = std::make_unique<gsdll::Message>();
 };
 
 // The one way a copy of this template goes. A copy with a temporary space of its own takes
@@ -117,14 +145,23 @@ bool TemplateServer::SpareAlive() {
   return fSpare.process.Valid() && !fSpare.process.Ended();
 }
 
+// A fork of the template keeps its interpreter, and nothing of its serving: the clients'
+// channels and the other children are the template's.
+void TemplateServer::LetGoOfServing() {
+  for (os::UniqueFd& client : fClients) client.Reset();
+  for (Copy* child : {&fSpare, &fPrimedTemplate}) {
+    child->adapterEnd.Reset();
+    child->process.Forget();
+  }
+  for (Copy& copy : fRunning) copy.process.Forget();
+}
+
 // What a fork of the template does: it names itself a spare, takes a temporary space and page
 // memory of its own, tells the adapter of its sandbox and its device, and waits to be handed
 // out.
 void TemplateServer::BecomeCopy(int copyChannel, pid_t templatePid) {
   prctl(PR_SET_NAME, gsdll::kSpareName);
-  for (os::UniqueFd& client : fClients) client.Reset();
-  for (Copy& copy : fRunning) copy.process.Forget();
-  fSpare.process.Forget();
+  LetGoOfServing();
   use_channel(copyChannel);
   // The directory is the template's, which clears it once the copy has gone.
   at_end(nullptr);
@@ -148,20 +185,36 @@ void TemplateServer::BecomeCopy(int copyChannel, pid_t templatePid) {
   serve_instance();
 }
 
-// A new copy with a channel of its own; the other end is for the adapter.
-bool TemplateServer::ForkCopy(Copy* copy) {
+// The primed template: its page memory its own before it draws (the template's copies take
+// theirs from the template's), the link built, its start told; then it serves the template
+// as the template serves the adapter. The directories are the template's to remove.
+void TemplateServer::BecomePrimed(int templateChannel, pid_t templatePid) {
+  prctl(PR_SET_NAME, gsdll::kPrimedName);
+  LetGoOfServing();
+  use_channel(templateChannel);
+  at_end(nullptr);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != templatePid || !take_own_page_memory()) end_worker(1);
+  build_cmyk_link(fInstance);
+  send(gsdll::DoneReport{0, gsdll::Fault::kNone});
+  TemplateServer(fInstance, "", fWorkDir, true).Serve();
+}
+
+// A child with a channel of its own, which becomes what `become` makes of it; the other end
+// is kept in `child` (for the adapter, where it is a copy).
+bool TemplateServer::Fork(Copy* child, Becoming become) {
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
-  os::UniqueFd copyEnd(ends[0]), adapterEnd(ends[1]);
+  os::UniqueFd childEnd(ends[0]), otherEnd(ends[1]);
   pid_t templatePid = getpid();
   pid_t pid = fork();
   if (pid == 0) {
-    adapterEnd.Reset();
-    BecomeCopy(copyEnd.Release(), templatePid);
+    otherEnd.Reset();
+    (this->*become)(childEnd.Release(), templatePid);
   }
   if (pid < 0) return false;
-  copy->process = os::ChildProcess::Forked(pid);
-  copy->adapterEnd = std::move(adapterEnd);
+  child->process = os::ChildProcess::Forked(pid);
+  child->adapterEnd = std::move(otherEnd);
   return true;
 }
 
@@ -169,11 +222,58 @@ void TemplateServer::ForkSpare() {
   if (!ForkCopy(&fSpare)) End(&fSpare, CopyEnd::kRelease);
 }
 
+// Once, after the template's first copies. Copies that share the work directory run one at a
+// time, which two forking templates could not keep to.
+void TemplateServer::StartPrimed() {
+  if (fPrimed || !copies_apart() || fHandedOut != kCopiesBeforePrimed + 1) return;
+  if (!Fork(&fPrimedTemplate, &TemplateServer::BecomePrimed)) End(&fPrimedTemplate, CopyEnd::kDrop);
+}
+
+// The primed template tells of its start once; from then on it forks the copies, and the
+// template's own spare, unprimed, is no longer wanted.
+void TemplateServer::HearPrimed() {
+  const gsdll::DoneReport* started = nullptr;
+  if (gsdll::receive_message(fPrimedTemplate.adapterEnd.Get(), fAnswer.get(),
+                             os::monotonic_ms() + kPrimedAnswerMs) == gsdll::Received::kMessage)
+    started = fAnswer->As<gsdll::DoneReport>();
+  if (started == nullptr || started->code != 0) return DropPrimed();
+  fPrimedReady = true;
+  End(&fSpare, CopyEnd::kDrop);
+}
+
+// The primed template is lost: the template forks its copies itself again.
+void TemplateServer::DropPrimed() {
+  End(&fPrimedTemplate, CopyEnd::kDrop);
+  fPrimedReady = false;
+  if (!SpareAlive()) {
+    End(&fSpare, CopyEnd::kDrop);
+    ForkSpare();
+  }
+}
+
+// The client's fork, made by the primed template: the copy's channel goes on to the client.
+bool TemplateServer::PassOnToPrimed(int client) {
+  int primed = fPrimedTemplate.adapterEnd.Get();
+  if (!gsdll::send_message(primed, gsdll::ForkRequest{}) ||
+      gsdll::receive_message(primed, fAnswer.get(), os::monotonic_ms() + kPrimedAnswerMs) !=
+          gsdll::Received::kMessage)
+    return false;
+  const gsdll::ForkedReply* forked = fAnswer->AsReplyTo<gsdll::ForkRequest>();
+  if (forked == nullptr || forked->pid <= 0 || !fAnswer->descriptor.Valid()) return false;
+  gsdll::send_message_with(client, *forked, fAnswer->descriptor.Get());
+  fAnswer->descriptor.Reset();
+  return true;
+}
+
 // The client gets a copy: the spare when there is one, else one forked now; then the next
 // spare is forked while the copy runs. Copies that share the work directory run one at a
 // time, so the one before goes first; a template whose directory is gone (a cleaner took it)
 // can serve no such copy: it ends, and the adapter starts another.
 void TemplateServer::HandOut(int client) {
+  if (fPrimedReady) {
+    if (PassOnToPrimed(client)) return;
+    DropPrimed();
+  }
   if (!copies_apart()) {
     EndRunning(CopyEnd::kCollect);
     if (!make_work_dir(fWorkDir)) Finish();
@@ -193,7 +293,9 @@ void TemplateServer::HandOut(int client) {
     handed.process.Signal(SIGKILL);
   gsdll::send_message_with(client, gsdll::ForkedReply{handed.process.Id()}, adapterEnd.Get());
   fRunning.push_back(std::move(handed));
+  fHandedOut++;
   ForkSpare();
+  StartPrimed();
 }
 
 // One request of a client; false when the client is gone or said what it should not.
@@ -221,6 +323,9 @@ bool TemplateServer::Serve(size_t client) {
 // A copy that is ending as it was told gets its moment; one that is still running is ended.
 void TemplateServer::Finish() {
   End(&fSpare, CopyEnd::kRelease);
+  // At the end of its channel the primed template ends its own copies; one still building
+  // its link has none, and is not waited for.
+  End(&fPrimedTemplate, fPrimedReady ? CopyEnd::kCollect : CopyEnd::kDrop);
   EndRunning(CopyEnd::kCollect);
   if (fBaseDir[0] != '\0') remove_work_dir(fBaseDir);
   end_worker(0);
@@ -240,10 +345,13 @@ void TemplateServer::Serve() {
   for (;;) {
     // The template ends with its last client: the adapters it serves are gone.
     if (fClients.empty()) Finish();
-    // Clients, the spare, then the running copies; a descriptor of -1 is passed over.
+    // Clients, the spare, the primed template's end and (until it is ready) its channel, then
+    // the running copies; a descriptor of -1 is passed over.
     watched.clear();
     for (const os::UniqueFd& client : fClients) watched.push_back({client.Get(), POLLIN, 0});
     watched.push_back({fSpare.process.EndDescriptor(), POLLIN, 0});
+    watched.push_back({fPrimedTemplate.process.EndDescriptor(), POLLIN, 0});
+    watched.push_back({fPrimedReady ? -1 : fPrimedTemplate.adapterEnd.Get(), POLLIN, 0});
     for (const Copy& copy : fRunning) watched.push_back({copy.process.EndDescriptor(), POLLIN, 0});
     if (poll(watched.data(), watched.size(), -1) < 0) {
       if (errno == EINTR) continue;
@@ -251,7 +359,11 @@ void TemplateServer::Serve() {
     }
     size_t clients = fClients.size();
     if ((watched[clients].revents & POLLIN) != 0) End(&fSpare, CopyEnd::kDrop);
-    CollectEnded(watched, clients + 1);
+    if ((watched[clients + 1].revents & POLLIN) != 0)
+      DropPrimed();
+    else if (watched[clients + 2].revents != 0)
+      HearPrimed();
+    CollectEnded(watched, clients + 3);
     for (size_t i = clients; i-- > 0;)
       if (watched[i].revents != 0 && !Serve(i)) fClients.erase(fClients.begin() + (long)i);
   }
@@ -260,7 +372,7 @@ void TemplateServer::Serve() {
 }  // namespace
 
 void serve_copies(void* instance, const char* baseDir, const char* workDir) {
-  TemplateServer(instance, baseDir, workDir).Serve();
+  TemplateServer(instance, baseDir, workDir, false).Serve();
 }
 
 }  // namespace gsdll_worker

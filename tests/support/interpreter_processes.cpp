@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "gsdll/worker_mode.h"
 
@@ -39,13 +40,19 @@ bool named(pid_t pid, const char* wanted) {
   return name == wanted;
 }
 
-// The children of the templates that bear a name: a copy handed out to run documents, or a
-// spare forked ahead (which bears its template's name until it names itself).
+// The copies of the templates that bear a name: one handed out to run documents, or a spare
+// forked ahead (which bears its template's name until it names itself). A copy is the child
+// of its template, or of the primed template, the template's child.
 std::vector<pid_t> template_children_named(const char* name) {
   std::vector<pid_t> found;
   for (pid_t parent : template_processes())
-    for (pid_t child : children_of(parent))
-      if (running(child) && named(child, name)) found.push_back(child);
+    for (pid_t child : children_of(parent)) {
+      if (!running(child)) continue;
+      if (named(child, name)) found.push_back(child);
+      if (named(child, gsdll::kPrimedName))
+        for (pid_t copy : children_of(child))
+          if (running(copy) && named(copy, name)) found.push_back(copy);
+    }
   return found;
 }
 
@@ -93,6 +100,21 @@ std::vector<pid_t> interpreter_processes() {
 }
 
 std::vector<pid_t> spare_processes() { return template_children_named(gsdll::kSpareName); }
+
+std::vector<pid_t> primed_processes() { return template_children_named(gsdll::kPrimedName); }
+
+pid_t parent_of(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  size_t close = line.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(line.substr(close + 2));
+  std::string state;
+  pid_t parent = -1;
+  fields >> state >> parent;
+  return parent;
+}
 
 std::vector<pid_t> waiting_processes() { return template_children_named(gsdll::kWaitingName); }
 

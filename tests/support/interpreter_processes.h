@@ -24,6 +24,11 @@ std::vector<pid_t> interpreter_processes();
 std::vector<pid_t> spare_processes();
 // The templates' copies kept waiting at a page for the next page of their document.
 std::vector<pid_t> waiting_processes();
+// The primed templates: the templates' forks that fork their copies once they have built the
+// colour links a template's start leaves out.
+std::vector<pid_t> primed_processes();
+// The parent of a process, or -1 when it is gone.
+pid_t parent_of(pid_t pid);
 // Whether every interpreter process ends within a few seconds.
 bool interpreters_end();
 // Whether the templates are gone within a few seconds.
