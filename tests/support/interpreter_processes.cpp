@@ -16,13 +16,21 @@ namespace {
 
 constexpr auto kPatience = std::chrono::seconds(5);
 
-// Running, as opposed to ended and waiting to be reaped (state Z).
-bool running(pid_t pid) {
+// The fields of /proc/PID/stat after the name (state, parent, ...); none when it is gone.
+std::istringstream stat_fields(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
   std::getline(stat, line);
   size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+  return std::istringstream(close != std::string::npos && close + 2 < line.size()
+                                ? line.substr(close + 2)
+                                : std::string());
+}
+
+// Running, as opposed to ended and waiting to be reaped (state Z).
+bool running(pid_t pid) {
+  std::string state;
+  return stat_fields(pid) >> state && state != "Z";
 }
 
 bool has_argument(pid_t pid, const std::string& wanted) {
@@ -104,15 +112,9 @@ std::vector<pid_t> spare_processes() { return template_children_named(gsdll::kSp
 std::vector<pid_t> primed_processes() { return template_children_named(gsdll::kPrimedName); }
 
 pid_t parent_of(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  size_t close = line.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(line.substr(close + 2));
   std::string state;
   pid_t parent = -1;
-  fields >> state >> parent;
+  stat_fields(pid) >> state >> parent;
   return parent;
 }
 
