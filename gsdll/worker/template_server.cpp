@@ -100,8 +100,10 @@ class TemplateServer {
   Copy fPrimedTemplate;
   bool fPrimedReady = false;
   int fHandedOut = 0;  // copies handed out by this template itself
-  std::unique_ptr<gsdll::Message> fRequest = std::make_unique<gsdll::Message>();
-  std::unique_ptr<gsdll::Message> fAnswer = std::make_unique<gsdll::Message>();
+  // Left unfilled (each holds 1 MiB of data, which a receive writes): zeroing them would cost
+  // the template's start, which every batch waits for, two megabytes of page faults.
+  std::unique_ptr<gsdll::Message> fRequest = std::make_unique_for_overwrite<gsdll::Message>();
+  std::unique_ptr<gsdll::Message> fAnswer = std::make_unique_for_overwrite<gsdll::Message>();
 };
 
 // The one way a copy of this template goes. A copy with a temporary space of its own takes
