@@ -63,12 +63,17 @@ Layout layout_of(const unsigned char* data, size_t size) {
   return layout;
 }
 
+const unsigned char* pixel_at(const unsigned char* data, const Layout& layout, long long x,
+                              long long y) {
+  return data + 32 + y * layout.rowBytes + 4 * x;
+}
+
 std::string image_text(const unsigned char* data, const Layout& layout) {
   std::string text;
   long long count = 0;
   for (long long y = 0; y < layout.height && layout.width > 0; y++)
     for (long long x = 0; x < layout.width; x++) {
-      const unsigned char* pixel = data + 32 + y * layout.rowBytes + 4 * x;
+      const unsigned char* pixel = pixel_at(data, layout, x, y);
       char digits[7];
       snprintf(digits, sizeof(digits), "%02X%02X%02X", pixel[2], pixel[1], pixel[0]);
       text += digits;
@@ -76,11 +81,6 @@ std::string image_text(const unsigned char* data, const Layout& layout) {
     }
   if (count % 12 != 0) text += '\n';
   return text;
-}
-
-const unsigned char* pixel_at(const unsigned char* data, const Layout& layout, long long x,
-                              long long y) {
-  return data + 32 + y * layout.rowBytes + 4 * x;
 }
 
 // The samples the picture calls for in the colour space the file says: RGB, grey, or one bit
@@ -197,7 +197,9 @@ void check_compact_form(const unsigned char* data, size_t size, const Layout& la
   extension.AddInt32(kEpsLevelField, level);
   status_t status = WriteEPS(&source, &destination, &extension);
   std::string eps(static_cast<const char*>(destination.Buffer()), destination.BufferLength());
-  const std::string trailer = "end\nshowpage\n%%Trailer\n%%EOF\n";
+  // A picture without pixels has no image, and so no dictionary of its names to end.
+  bool empty = layout.width == 0 || layout.height == 0;
+  const std::string trailer = std::string(empty ? "" : "end\n") + "showpage\n%%Trailer\n%%EOF\n";
   if (size < layout.needed) {
     FUZZ_CHECK(status == B_ERROR);
     FUZZ_CHECK(eps.find("%%EOF") == std::string::npos);
@@ -206,7 +208,7 @@ void check_compact_form(const unsigned char* data, size_t size, const Layout& la
   FUZZ_CHECK(status == B_OK);
   FUZZ_CHECK(eps.rfind("%!PS-Adobe-3.0 EPSF-3.0\n", 0) == 0);
   FUZZ_CHECK(eps.size() >= trailer.size() && eps.compare(eps.size() - trailer.size(), trailer.size(), trailer) == 0);
-  if (layout.width == 0 || layout.height == 0) return;
+  if (empty) return;
   int colours = eps.find("/DeviceRGB setcolorspace") != std::string::npos ? 3 : 1;
   int bits = eps.find("/BitsPerComponent 1 ") != std::string::npos ? 1 : 8;
   // The smallest colour space the pixels allow: grey where every pixel is, one bit where
