@@ -27,10 +27,6 @@ class EpsOutput {
     int length = snprintf(line, sizeof(line), format, arguments...);
     if (length > 0) Bytes(line, (size_t)length);
   }
-  // A failure met on the way that is not the destination's, such as a read of the pixels.
-  void Fail(status_t status) {
-    if (fStatus == B_OK) fStatus = status;
-  }
   status_t Status() const { return fStatus; }
 
  private:

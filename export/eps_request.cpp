@@ -1,22 +1,9 @@
 #include "export/eps_request.h"
 
-#include <math.h>
 #include <stdio.h>
 
 #include "formats/extension_fields.h"
 #include "gsdll/limits.h"
-
-namespace {
-
-using gsdll::kHighestResolution;
-using gsdll::kLowestResolution;
-
-}  // namespace
-
-bool is_eps_level(int32 level) {
-  return level == (int32)EpsForm::kHex || level == (int32)EpsForm::kLevel2 ||
-         level == (int32)EpsForm::kLevel3;
-}
 
 status_t read_eps_request(const BMessage* extension, int32 settingsLevel, EpsRequest* request) {
   *request = EpsRequest();
@@ -30,7 +17,7 @@ status_t read_eps_request(const BMessage* extension, int32 settingsLevel, EpsReq
   request->form = is_eps_level(level) ? (EpsForm)level : EpsForm::kHex;
   float resolution;
   if (extension != nullptr && extension->FindFloat(kResolutionField, &resolution) == B_OK) {
-    if (!isfinite(resolution) || resolution < kLowestResolution || resolution > kHighestResolution) {
+    if (!gsdll::usable_resolution(resolution)) {
       fprintf(stderr, "Orvent: A resolution of %g dots per inch gives the picture no size\n",
               (double)resolution);
       return B_BAD_VALUE;

@@ -5,14 +5,8 @@
 
 #include <Message.h>
 
+#include "formats/eps_forms.h"
 #include "formats/extension_fields.h"
-
-// The forms, as the message and the settings number them: 0 the EPSF-2.0 form in ASCIIHex
-// RGB, 2 RunLength and ASCII85, 3 Flate with PNG predictors and ASCII85.
-enum class EpsForm { kHex = 0, kLevel2 = 2, kLevel3 = 3 };
-
-// Whether `level` names a form the writer writes (0, 2 or 3).
-bool is_eps_level(int32 level);
 
 struct EpsRequest {
   EpsForm form = EpsForm::kHex;

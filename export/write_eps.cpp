@@ -16,8 +16,6 @@
 #include "export/eps_request.h"
 #include "export/pixel_rows.h"
 #include "formats/bitmap_header.h"
-#include "formats/identity.h"
-#include "formats/stream_write.h"
 #include "settings/settings_store.h"
 
 namespace {

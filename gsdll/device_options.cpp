@@ -16,9 +16,6 @@ namespace {
 
 using namespace gsdll_arguments;
 
-// A side of the rectangle to fit into, at most: as many pixels as a side may have.
-constexpr long kLongestFitSide = 0xFFFF;
-
 struct NamedDevice {
   const char* name;
   DeviceOptions options;
@@ -100,7 +97,7 @@ bool read_fit_size(const char* text, int32_t* width, int32_t* height) {
   const char* second = end + 1;
   long down = strtol(second, &end, 10);
   if (end == second || *end != '\0') return false;
-  if (across < 1 || down < 1 || across > kLongestFitSide || down > kLongestFitSide) return false;
+  if (across < 1 || down < 1 || across > kLongestSide || down > kLongestSide) return false;
   *width = (int32_t)across;
   *height = (int32_t)down;
   return true;

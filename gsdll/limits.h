@@ -44,6 +44,11 @@ inline constexpr double kMebibyte = 1024.0 * 1024.0;
 inline constexpr float kLowestResolution = 2;
 inline constexpr float kHighestResolution = 100000;
 
+// A resolution a conversion may be asked for: finite, and within the two above.
+inline bool usable_resolution(float resolution) {
+  return resolution >= kLowestResolution && resolution <= kHighestResolution;
+}
+
 }  // namespace gsdll
 
 #endif

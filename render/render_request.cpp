@@ -11,11 +11,7 @@ namespace {
 
 using gsdll::kHighestResolution;
 using gsdll::kLowestResolution;
-
-bool usable_resolution(float resolution) {
-  return isfinite(resolution) && resolution >= kLowestResolution &&
-         resolution <= kHighestResolution;
-}
+using gsdll::usable_resolution;
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <string>
 
+#include "formats/eps_forms.h"
+
 namespace {
 
 constexpr size_t kLineBuffer = 1024;
@@ -90,7 +92,7 @@ void apply_text_only(const char* value, EPSSettings* settings, FILE* messages) {
 
 void apply_eps_level(const char* value, EPSSettings* settings, FILE* messages) {
   int32 number;
-  if (scan_int(value, &number) && (number == 0 || number == 2 || number == 3)) {
+  if (scan_int(value, &number) && is_eps_level(number)) {
     settings->eps_level = number;
     return;
   }

@@ -3,13 +3,6 @@
 #include "formats/extension_fields.h"
 #include "gsdll/limits.h"
 
-namespace {
-
-using gsdll::kHighestResolution;
-using gsdll::kLowestResolution;
-
-}  // namespace
-
 void ask_page(int32 page, BMessage* extension) {
   if (page > 0) extension->AddInt32(kDocumentIndexField, page);
 }
@@ -23,8 +16,7 @@ void fill_extension(const Options& options, int32 page, BMessage* extension) {
 }
 
 void tell_picture_resolution(const Options& options, float resolution, BMessage* extension) {
-  if (options.resolution <= 0 && resolution >= kLowestResolution &&
-      resolution <= kHighestResolution)
+  if (options.resolution <= 0 && gsdll::usable_resolution(resolution))
     extension->AddFloat(kResolutionField, resolution);
 }
 
