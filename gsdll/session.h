@@ -109,8 +109,6 @@ class Session : private DocumentSink {
 
   int StartInterpreter(char* const arguments[]);
   int StartAndAwaitInterpreter(char* const arguments[]);
-  // Sends the command, with the descriptor where its kind carries one, and waits for its
-  // answer.
   int StartFresh();
   int BeginDocument();
   int Take(const char* bytes, size_t length);
@@ -120,6 +118,8 @@ class Session : private DocumentSink {
   bool TakeWaitingCopy(char* const arguments[]);
   bool KeepWaiting();
   void TellSize();
+  // Sends the command, with the descriptor where its kind carries one, and waits for its
+  // answer.
   template <typename Command>
   int Exchange(const Command& command, int descriptor = -1);
   int Await();

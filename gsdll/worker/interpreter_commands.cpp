@@ -118,7 +118,6 @@ int run_piece(const char* bytes, size_t length) {
                       exitCode);
 }
 
-// The page and resolution asked for, set before the document as `gs -r` would have them.
 // The pages before the first one asked for are skipped, as `gs -dFirstPage` skips them.
 int skip_to_first_page(int32_t first) {
   number_pages(first, s_interpreter.request.lastPage);
@@ -127,6 +126,7 @@ int skip_to_first_page(int32_t first) {
   return gsapi_set_param(s_interpreter.instance, kFirstPageParameter, &value, gs_spt_int);
 }
 
+// The page and resolution asked for, set before the document as `gs -r` would have them.
 int begin(const gsdll::BeginCommand& command) {
   s_interpreter.request = command;
   if (int code = skip_to_first_page(command.firstPage); code < 0) return code;

@@ -41,7 +41,8 @@ constexpr int kCopiesBeforePrimed = 1;
 // asked for.
 struct Copy {
   os::ChildProcess process;
-  os::UniqueFd adapterEnd;  // a spare's: the adapter's end of its channel
+  // The other end of its channel: a spare's is the adapter's, the primed template's this one's.
+  os::UniqueFd otherEnd;
 };
 
 enum class CopyEnd {
@@ -86,6 +87,7 @@ class TemplateServer {
   bool Serve(size_t client);
   [[noreturn]] void Finish();
   void LetGoOfServing();
+  void BecomeChild(const char* name, int ownChannel, pid_t templatePid);
   [[noreturn]] void BecomeCopy(int copyChannel, pid_t templatePid);
   [[noreturn]] void BecomePrimed(int templateChannel, pid_t templatePid);
 
@@ -109,7 +111,7 @@ class TemplateServer {
 // The one way a copy of this template goes. A copy with a temporary space of its own takes
 // its files with it; one that ran in the template's work directory leaves them to be removed.
 void TemplateServer::End(Copy* copy, CopyEnd how) {
-  copy->adapterEnd.Reset();
+  copy->otherEnd.Reset();
   if (copy->process.Valid()) {
     switch (how) {
       case CopyEnd::kCollect:
@@ -152,24 +154,30 @@ bool TemplateServer::SpareAlive() {
 void TemplateServer::LetGoOfServing() {
   for (os::UniqueFd& client : fClients) client.Reset();
   for (Copy* child : {&fSpare, &fPrimedTemplate}) {
-    child->adapterEnd.Reset();
+    child->otherEnd.Reset();
     child->process.Forget();
   }
   for (Copy& copy : fRunning) copy.process.Forget();
 }
 
-// What a fork of the template does: it names itself a spare, takes a temporary space and page
-// memory of its own, tells the adapter of its sandbox and its device, and waits to be handed
-// out.
-void TemplateServer::BecomeCopy(int copyChannel, pid_t templatePid) {
-  prctl(PR_SET_NAME, gsdll::kSpareName);
+// What every fork of the template does first: it names itself, keeps nothing of the
+// template's serving, talks on its own channel, and never outlives the template, whose end
+// means the adapter is gone. The directories are the template's, which clears them once the
+// fork has gone.
+void TemplateServer::BecomeChild(const char* name, int ownChannel, pid_t templatePid) {
+  prctl(PR_SET_NAME, name);
   LetGoOfServing();
-  use_channel(copyChannel);
-  // The directory is the template's, which clears it once the copy has gone.
+  use_channel(ownChannel);
   at_end(nullptr);
-  // Never outlive the template, whose end means the adapter is gone.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != templatePid) end_worker(1);
+}
+
+// What a fork of the template does as a copy: it names itself a spare, takes a temporary
+// space and page memory of its own, tells the adapter of its sandbox and its device, and
+// waits to be handed out.
+void TemplateServer::BecomeCopy(int copyChannel, pid_t templatePid) {
+  BecomeChild(gsdll::kSpareName, copyChannel, templatePid);
   // A copy that shares no work directory must have its own temporary space, or it could meet
   // the files of the copies beside it.
   if (!confine_copy() || !take_own_page_memory()) {
@@ -189,14 +197,10 @@ void TemplateServer::BecomeCopy(int copyChannel, pid_t templatePid) {
 
 // The primed template: its page memory its own before it draws (the template's copies take
 // theirs from the template's), the link built, its start told; then it serves the template
-// as the template serves the adapter. The directories are the template's to remove.
+// as the template serves the adapter.
 void TemplateServer::BecomePrimed(int templateChannel, pid_t templatePid) {
-  prctl(PR_SET_NAME, gsdll::kPrimedName);
-  LetGoOfServing();
-  use_channel(templateChannel);
-  at_end(nullptr);
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != templatePid || !take_own_page_memory()) end_worker(1);
+  BecomeChild(gsdll::kPrimedName, templateChannel, templatePid);
+  if (!take_own_page_memory()) end_worker(1);
   build_cmyk_link(fInstance);
   send(gsdll::DoneReport{0, gsdll::Fault::kNone});
   TemplateServer(fInstance, "", fWorkDir, true).Serve();
@@ -216,7 +220,7 @@ bool TemplateServer::Fork(Copy* child, Becoming become) {
   }
   if (pid < 0) return false;
   child->process = os::ChildProcess::Forked(pid);
-  child->adapterEnd = std::move(otherEnd);
+  child->otherEnd = std::move(otherEnd);
   return true;
 }
 
@@ -235,7 +239,7 @@ void TemplateServer::StartPrimed() {
 // template's own spare, unprimed, is no longer wanted.
 void TemplateServer::HearPrimed() {
   const gsdll::DoneReport* started = nullptr;
-  if (gsdll::receive_message(fPrimedTemplate.adapterEnd.Get(), fAnswer.get(),
+  if (gsdll::receive_message(fPrimedTemplate.otherEnd.Get(), fAnswer.get(),
                              os::monotonic_ms() + kPrimedAnswerMs) == gsdll::Received::kMessage)
     started = fAnswer->As<gsdll::DoneReport>();
   if (started == nullptr || started->code != 0) return DropPrimed();
@@ -255,7 +259,7 @@ void TemplateServer::DropPrimed() {
 
 // The client's fork, made by the primed template: the copy's channel goes on to the client.
 bool TemplateServer::PassOnToPrimed(int client) {
-  int primed = fPrimedTemplate.adapterEnd.Get();
+  int primed = fPrimedTemplate.otherEnd.Get();
   if (!gsdll::send_message(primed, gsdll::ForkRequest{}) ||
       gsdll::receive_message(primed, fAnswer.get(), os::monotonic_ms() + kPrimedAnswerMs) !=
           gsdll::Received::kMessage)
@@ -290,7 +294,7 @@ void TemplateServer::HandOut(int client) {
     return;
   }
   // The copy hears it was handed out through the end of its channel that the adapter gets.
-  os::UniqueFd adapterEnd = std::move(handed.adapterEnd);
+  os::UniqueFd adapterEnd = std::move(handed.otherEnd);
   if (!gsdll::send_message(adapterEnd.Get(), gsdll::HandedOutNotice{}))
     handed.process.Signal(SIGKILL);
   gsdll::send_message_with(client, gsdll::ForkedReply{handed.process.Id()}, adapterEnd.Get());
@@ -353,7 +357,7 @@ void TemplateServer::Serve() {
     for (const os::UniqueFd& client : fClients) watched.push_back({client.Get(), POLLIN, 0});
     watched.push_back({fSpare.process.EndDescriptor(), POLLIN, 0});
     watched.push_back({fPrimedTemplate.process.EndDescriptor(), POLLIN, 0});
-    watched.push_back({fPrimedReady ? -1 : fPrimedTemplate.adapterEnd.Get(), POLLIN, 0});
+    watched.push_back({fPrimedReady ? -1 : fPrimedTemplate.otherEnd.Get(), POLLIN, 0});
     for (const Copy& copy : fRunning) watched.push_back({copy.process.EndDescriptor(), POLLIN, 0});
     if (poll(watched.data(), watched.size(), -1) < 0) {
       if (errno == EINTR) continue;
