@@ -86,7 +86,7 @@ constexpr OptionRow kOptions[] = {
      "identify IN: say what the add-on makes of it, with its pages and page size where it "
      "tells them",
      choose_identify},
-    {"-V", "--version", nullptr, "print the versions of translate and of the add-on",
+    {"-V", "--version", nullptr, "print the versions of translate and of the add-on, and its sandbox",
      choose_version},
     {"-h", "--help", nullptr, "print this text", choose_help},
     {"--batch-worker", nullptr, nullptr, "", choose_worker, 0, nullptr, true},
@@ -187,7 +187,6 @@ bool use_page(Options* options, const char* value) {
   if (!parse_number(value, 1, INT32_MAX, '\0', &page, nullptr))
     return complain("--page takes a page number from 1, not \"%s\"", escaped(value).c_str());
   options->page = (int32)page;
-  options->pageText = value;
   return true;
 }
 
@@ -203,7 +202,6 @@ bool use_resolution(Options* options, const char* value) {
     return complain("--resolution takes dots per inch above 0 and up to %g, not \"%s\"",
                     kLargestResolution, escaped(value).c_str());
   options->resolution = (float)resolution;
-  options->resolutionText = value;
   return true;
 }
 
@@ -219,7 +217,6 @@ bool use_size(Options* options, const char* value) {
                     escaped(value).c_str());
   options->width = (int32)width;
   options->height = (int32)height;
-  options->sizeText = value;
   return true;
 }
 
@@ -227,7 +224,6 @@ bool use_eps_level(Options* options, const char* value) {
   if (strcmp(value, "2") != 0 && strcmp(value, "3") != 0)
     return complain("--eps-level takes 2 or 3, not \"%s\"", escaped(value).c_str());
   options->epsLevel = value[0] - '0';
-  options->epsLevelText = value;
   return true;
 }
 

@@ -17,21 +17,16 @@ struct Options {
   const char* addOnPath = nullptr;  // null: the Orvent beside translate
   OutputChoice output;              // as -t asks
   bool typeGiven = false;
-  const char* typeName = nullptr;  // -t as given, handed on to the batch's workers
+  const char* typeName = nullptr;  // -t as given, for what is said of it
   const char* outputDirectory = nullptr;  // -o
   int jobs = 0;                           // -j; 0: one per core
-  // What the extension message asks of the add-on; 0 where the option was not given. The
-  // options as given are handed on to the batch's workers.
+  // What the extension message asks of the add-on; 0 where the option was not given.
   int32 page = 0;  // --page
-  const char* pageText = nullptr;
   bool allPages = false;  // --all-pages
   float resolution = 0;   // --resolution
-  const char* resolutionText = nullptr;
   int32 width = 0;  // --size WxH
   int32 height = 0;
-  const char* sizeText = nullptr;
   int32 epsLevel = 0;  // --eps-level: 2 or 3
-  const char* epsLevelText = nullptr;
   std::vector<const char*> operands;
 };
 

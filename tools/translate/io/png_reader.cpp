@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "io/png_resolution.h"
 #include "io/row_file.h"
 
 namespace {
@@ -19,7 +20,6 @@ constexpr char kFormat[] = "PNG";
 constexpr uint64 kDeflateLargestRatio = 1032;
 constexpr uint64 kCompressedOverhead = 1024;
 constexpr unsigned kChannels = 4;
-constexpr double kMetresPerInch = 0.0254;
 
 struct PngSource {
   BPositionIO* stream;
@@ -246,9 +246,3 @@ status_t read_png(BPositionIO* source, BitmapImage* image, ReadProblem* problem)
   return read_whole_picture(rows.get(), image, problem);
 }
 
-float dots_per_inch(uint32 pixelsPerMetre) {
-  double exact = pixelsPerMetre * kMetresPerInch;
-  double whole = round(exact);
-  if (whole >= 1 && (uint32)lround(whole / kMetresPerInch) == pixelsPerMetre) return (float)whole;
-  return (float)exact;
-}

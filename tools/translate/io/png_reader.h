@@ -24,8 +24,4 @@ std::unique_ptr<PictureRows> png_rows(BPositionIO* source);
 // The whole PNG file into image.
 status_t read_png(BPositionIO* source, BitmapImage* image, ReadProblem* problem);
 
-// The dots per inch of a pHYs chunk's pixels per metre: the whole number of them that gives
-// this count, as a writer that had that whole number did, or else the count converted.
-float dots_per_inch(uint32 pixelsPerMetre);
-
 #endif

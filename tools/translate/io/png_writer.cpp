@@ -3,6 +3,8 @@
 #include <math.h>
 #include <png.h>
 
+#include "io/png_resolution.h"
+
 namespace {
 
 constexpr char kFormat[] = "PNG";
@@ -14,7 +16,6 @@ constexpr int kRowFilters = PNG_FILTER_NONE;
 // files are then about a sixth larger, and still a sixth smaller than Ghostscript's png16m
 // makes of them (level 1 is no faster, and 3 takes a fifth longer for a twentieth less).
 constexpr int kCompressionLevel = 2;
-constexpr double kMetresPerInch = 0.0254;
 
 struct PngDestination {
   BDataIO* stream;
@@ -51,7 +52,7 @@ status_t encode(png_structp png, png_infop info, const StreamPicture& picture,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
   if (picture.resolution > 0) {
-    auto perMetre = (png_uint_32)lround(picture.resolution / kMetresPerInch);
+    png_uint_32 perMetre = pixels_per_metre(picture.resolution);
     png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
   }
   png_set_filter(png, PNG_FILTER_TYPE_BASE, kRowFilters);
