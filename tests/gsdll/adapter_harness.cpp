@@ -126,6 +126,13 @@ int Recording::First(int message) const {
 
 Recording& recording() { return s_recording; }
 
+bool square_drawn(const Recording& r) {
+  if (r.snapshot == nullptr) return false;
+  const uint8_t* bits = static_cast<const uint8_t*>(r.snapshot->Bits());
+  const uint8_t* pixel = bits + (size_t)(791 - 50) * r.snapshot->BytesPerRow() + 50 * 4;
+  return pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0;
+}
+
 void reset_recording() { s_recording = Recording(); }
 
 int recording_callback(int message, char* str, unsigned long count) {

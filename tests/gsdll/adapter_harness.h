@@ -70,6 +70,11 @@ struct Recording {
 };
 
 Recording& recording();
+
+// A black square in the bottom-left corner of the page.
+constexpr char kSquare[] = "%!\n0 0 100 100 rectfill\n";
+// Whether the recording's snapshot shows it: the square's pixels black on the device.
+bool square_drawn(const Recording& r);
 void reset_recording();
 int recording_callback(int message, char* str, unsigned long count);
 

@@ -1,7 +1,8 @@
 // A PDF handed to the adapter as a file (execute_file): the interpreter reads the file itself,
 // read-only, and renders what the same bytes fed would give; what is no PDF file, or comes
-// after bytes of the document, is refused with nothing changed, and is fed as ever; and no
-// document can read a descriptor's file through the path the PDF was read by.
+// after bytes of the document, is refused with nothing changed, and is fed as ever. (That no
+// document can read a descriptor's file through the path the PDF was read by is among the
+// hostile documents' tests.)
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>

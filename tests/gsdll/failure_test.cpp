@@ -18,16 +18,6 @@
 namespace adapter_test {
 namespace {
 
-constexpr char kSquare[] = "%!\n0 0 100 100 rectfill\n";
-
-// The square's pixels are black on the device (bottom-left corner of the page).
-bool square_drawn(const Recording& r) {
-  if (r.snapshot == nullptr) return false;
-  const uint8_t* bits = static_cast<const uint8_t*>(r.snapshot->Bits());
-  const uint8_t* pixel = bits + (size_t)(791 - 50) * r.snapshot->BytesPerRow() + 50 * 4;
-  return pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0;
-}
-
 using orvent_test::interpreter_processes;
 using orvent_test::interpreters_end;
 using orvent_test::no_files_left;
@@ -36,11 +26,7 @@ using orvent_test::template_processes;
 
 // Whether the interpreters come down to one within a few seconds.
 bool only_one_interpreter() {
-  for (int waited = 0; waited < 500; waited++) {
-    if (interpreter_processes().size() == 1u) return true;
-    usleep(10 * 1000);
-  }
-  return false;
+  return orvent_test::within_patience([] { return interpreter_processes().size() == 1u; });
 }
 
 class GsdllFailureTest : public ::testing::Test {

@@ -19,23 +19,12 @@ namespace {
 // The reasons a child gives in its exit status.
 enum ChildResult { kConverted = 0, kInitFailed = 10, kEndFailed, kNotDrawn, kOwnTemplate };
 
-// A black square in the bottom-left corner of the page.
-constexpr char kSquare[] = "%!\n0 0 100 100 rectfill\n";
-
-bool square_drawn() {
-  const Recording& r = recording();
-  if (r.snapshot == nullptr) return false;
-  const uint8_t* bits = static_cast<const uint8_t*>(r.snapshot->Bits());
-  const uint8_t* pixel = bits + (size_t)(791 - 50) * r.snapshot->BytesPerRow() + 50 * 4;
-  return pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0;
-}
-
 // One conversion of the square; 0, or what failed.
 int convert_square() {
   reset_recording();
   if (init_device("-sDEVICE=beos") != 0) return kInitFailed;
   Conversion run = convert("0 0 translate\n", kSquare);
-  bool drawn = square_drawn();
+  bool drawn = square_drawn(recording());
   if (adapter().exit() != 0 || run.end != 0) return kEndFailed;
   return drawn ? kConverted : kNotDrawn;
 }
@@ -96,7 +85,7 @@ TEST_F(GsdllForkedHostTest, AForkInTheMiddleOfAConversionHarmsNeither) {
   if (child == 0) _exit(child_converts());
   ASSERT_EQ(adapter().cont(kSquare, (int)strlen(kSquare)), 0);
   EXPECT_EQ(adapter().end(), 0);
-  EXPECT_TRUE(square_drawn());
+  EXPECT_TRUE(square_drawn(recording()));
   EXPECT_EQ(adapter().exit(), 0);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -22,8 +22,6 @@ using orvent_test::primed_processes;
 using orvent_test::spare_processes;
 using orvent_test::template_processes;
 
-constexpr char kSquare[] = "%!\n0 0 100 100 rectfill\n";
-
 struct Drawing {
   const char* what;
   const char* document;
@@ -66,13 +64,14 @@ Drawn draw(const char* document) {
 // The primed template is ready once it has forked a spare of its own; -1 if it is not within
 // a few seconds.
 pid_t ready_primed_template() {
-  for (int waited = 0; waited < 1000; waited++) {
+  pid_t ready = -1;
+  orvent_test::within_patience([&] {
     for (pid_t primed : primed_processes())
       for (pid_t spare : spare_processes())
-        if (parent_of(spare) == primed) return primed;
-    usleep(10 * 1000);
-  }
-  return -1;
+        if (parent_of(spare) == primed) ready = primed;
+    return ready > 0;
+  });
+  return ready;
 }
 
 class GsdllPrimedTemplateTest : public ::testing::Test {

@@ -385,7 +385,7 @@ TEST(HostBatchTest, TheWarmUpSaysNothingAndAWorkerSaysWhatItsConversionSays) {
 // With several workers converting at once, each line a conversion said goes out under its
 // file's name: Orvent's reason too, so that no reason can stand beside another file's name.
 TEST(HostBatchTest, WhatEachConversionSaidGoesOutUnderItsOwnFilesName) {
-  const std::string library = "ORVENT_LIB_DIR=" + orvent_test::build_dir() + "/lib";
+  const std::string library = host_test::library_entry();
   TempDir dir;
   std::vector<std::string> arguments = {"-j", "4", "-o", dir.file("out")};
   for (int i = 1; i <= 8; i++) {

@@ -19,6 +19,7 @@
 namespace {
 
 using host_test::directory_entries;
+using host_test::library_entry;
 using host_test::lines_of;
 using orvent_test::read_file;
 using orvent_test::TempDir;
@@ -27,8 +28,6 @@ using orvent_test::write_file;
 using Names = std::vector<std::string>;
 
 constexpr auto kPatience = std::chrono::seconds(30);
-
-std::string library_entry() { return "ORVENT_LIB_DIR=" + orvent_test::build_dir() + "/lib"; }
 
 // The batch's exit status, once it has ended; -1 where it was ended by a signal.
 int wait_for(pid_t batch) {
@@ -121,8 +120,7 @@ std::string command_line(pid_t pid) {
 
 // When the process started, in clock ticks since boot (field 22 of /proc/PID/stat).
 unsigned long long start_time(pid_t pid) {
-  std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::istringstream fields = orvent_test::stat_fields(pid);
   std::string field;
   for (int number = 3; number <= 22 && fields >> field; number++) {
   }

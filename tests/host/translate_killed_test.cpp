@@ -167,7 +167,7 @@ TEST(HostKilledTest, ASlowRenderLeavesNothingBesideOut) {
   write_file(in, "%!PS\n0 1 4000000 { pop } for\n"
                  "0 0 1 setrgbcolor 72 72 moveto 500 700 lineto 8 setlinewidth stroke showpage\n");
   expect_kills_leave_nothing(in, "out.png", {"--resolution", "200"},
-                             {"ORVENT_LIB_DIR=" + orvent_test::build_dir() + "/lib"});
+                             {host_test::library_entry()});
 }
 
 // The add-on ends its own process by SIGKILL while it writes: an unnamed new file goes with

@@ -5,11 +5,13 @@
 #include <GraphicsDefs.h>
 #include <unistd.h>
 
+#include "picture_files.h"
 #include "support/bitmap_stream.h"
 #include "translate_program.h"
 
 namespace {
 
+using host_test::bytes;
 using host_test::directory_entries;
 using host_test::run_translate;
 using host_test::sample_bitmap;
@@ -64,12 +66,6 @@ TEST(HostOutputKindTest, AnExtensionTranslateCannotWriteIsRefusedWithWhatItCanWr
   write_file(dir.file("in"), bitmap);
   ASSERT_EQ(run_translate({"-t", "bits", dir.file("in"), dir.file("raw.jpg")}).status, 0);
   EXPECT_TRUE(read_file(dir.file("raw.jpg")) == bitmap);
-}
-
-std::string bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int value : values) out.push_back((char)value);
-  return out;
 }
 
 struct PpmCase {

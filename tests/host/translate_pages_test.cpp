@@ -227,7 +227,7 @@ constexpr char kThreeUncountedPages[] =
 // Orvent with Ghostscript tells page counts, where the document gives one and where it must
 // be run to its end, and renders each page.
 TEST(HostPagesTest, OrventTellsPageCountsAndRendersEachPage) {
-  const std::string library = "ORVENT_LIB_DIR=" + orvent_test::build_dir() + "/lib";
+  const std::string library = host_test::library_entry();
   TempDir fixtures;
   const std::string uncounted = fixtures.file("three.ps");
   orvent_test::write_file(uncounted, kThreeUncountedPages);
@@ -287,7 +287,7 @@ std::string five_coloured_pages(const std::string& comment) {
 // pdftoppm names it and each the page translate -p makes of it alone; -I says when its count
 // is only the comment's.
 TEST(HostPagesTest, OrventWritesEveryPageWhateverTheCommentSays) {
-  const std::string library = "ORVENT_LIB_DIR=" + orvent_test::build_dir() + "/lib";
+  const std::string library = host_test::library_entry();
   const std::tuple<const char*, std::string, const char*> cases[] = {
       {"a count too low", "%%Pages: 2\n", "pages: 2 (as its %%Pages: comment says; not counted)"},
       {"a count of none", "%%Pages: 0\n", nullptr},

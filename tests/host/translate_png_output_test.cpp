@@ -114,7 +114,7 @@ TEST(HostPngOutputTest, ACorpusEpsBecomesAPngOfItsBoundingBox) {
   SKIP_WITHOUT_CORPUS(in);
   TempDir dir;
   orvent_test::ProgramResult result =
-      run_translate({in, dir.file("golfer.png")}, {"ORVENT_LIB_DIR=" + orvent_test::build_dir() + "/lib"});
+      run_translate({in, dir.file("golfer.png")}, {host_test::library_entry()});
   ASSERT_EQ(result.status, 0) << result.err;
   DecodedPng decoded = decode_png(read_file(dir.file("golfer.png")));
   ASSERT_TRUE(decoded.ok);

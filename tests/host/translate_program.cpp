@@ -57,6 +57,8 @@ std::string fake_library_entry() {
   return std::string("ORVENT_LIB_DIR=") + HOST_FAKE_LIBRARY_DIR;
 }
 
+std::string library_entry() { return "ORVENT_LIB_DIR=" + orvent_test::build_dir() + "/lib"; }
+
 void expect_bad_data_refusal(const std::string& content, const std::vector<std::string>& options,
                              const std::string& outLeaf, const std::string& subjectLeaf,
                              const std::string& message) {

@@ -46,6 +46,8 @@ pid_t start_translate(NewFiles newFiles, const std::vector<std::string>& argumen
 
 // "ORVENT_LIB_DIR=..." pointing at the fake Ghostscript library.
 std::string fake_library_entry();
+// "ORVENT_LIB_DIR=..." pointing at the build's Ghostscript adapter.
+std::string library_entry();
 
 // Runs translate OPTIONS DIR/in DIR/OUT_LEAF on `content` and expects it refused as bad data:
 // exit status 1, the one line "translate: DIR/SUBJECT_LEAF: MESSAGE: B_BAD_DATA (...)" on

@@ -96,7 +96,8 @@ std::string run_shell(const SandboxHost& host) {
   return error_text();
 }
 
-// The document of the issue, natively: a file deleted at once and written while held open.
+// A file deleted at once and written while held open, done natively: the way a document
+// would pass the temporary-file cap unseen.
 std::string fill_deleted_file(const SandboxHost& host) {
   std::string path = host.work + "/held";
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -188,7 +189,7 @@ std::string ps_run_shell(const SandboxHost& host) {
   return document("(%pipe%touch " + host.ran + ") (w) file closefile");
 }
 
-// The issue's document: 45 files, each deleted at once and written in 64 KiB pieces while
+// The document that tries it: 45 files, each deleted at once and written in 64 KiB pieces while
 // held open; here it stops a little past the cap, and a file that fails makes way for the
 // next.
 std::string ps_fill_deleted_files(const SandboxHost&) {

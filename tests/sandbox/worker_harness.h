@@ -1,5 +1,5 @@
-// Drives a build of the interpreter worker directly, as the adapter does a `--single` worker
-// (--single): with the adapter's interpreter arguments, SAFER among them, a document fed
+// Drives a build of the interpreter worker directly, as the adapter does a `--single` worker:
+// with the adapter's interpreter arguments, SAFER among them, a document fed
 // through memory of its own, and the environment a test gives.
 #ifndef ORVENT_TESTS_SANDBOX_WORKER_HARNESS_H
 #define ORVENT_TESTS_SANDBOX_WORKER_HARNESS_H

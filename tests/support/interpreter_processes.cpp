@@ -12,11 +12,6 @@
 
 namespace orvent_test {
 
-namespace {
-
-constexpr auto kPatience = std::chrono::seconds(5);
-
-// The fields of /proc/PID/stat after the name (state, parent, ...); none when it is gone.
 std::istringstream stat_fields(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
@@ -26,6 +21,10 @@ std::istringstream stat_fields(pid_t pid) {
                                 ? line.substr(close + 2)
                                 : std::string());
 }
+
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(5);
 
 // Running, as opposed to ended and waiting to be reaped (state Z).
 bool running(pid_t pid) {
@@ -64,8 +63,9 @@ std::vector<pid_t> template_children_named(const char* name) {
   return found;
 }
 
-template <typename Check>
-bool within_patience(Check check) {
+}  // namespace
+
+bool within_patience(const std::function<bool()>& check) {
   auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (!check()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -73,8 +73,6 @@ bool within_patience(Check check) {
   }
   return true;
 }
-
-}  // namespace
 
 std::vector<pid_t> children_of(pid_t parent) {
   std::vector<pid_t> found;

@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,11 @@ std::vector<pid_t> waiting_processes();
 std::vector<pid_t> primed_processes();
 // The parent of a process, or -1 when it is gone.
 pid_t parent_of(pid_t pid);
+// The fields of /proc/PID/stat after the name, from the third (the state, the parent, ...);
+// none when the process is gone.
+std::istringstream stat_fields(pid_t pid);
+// Whether `check` holds within a few seconds, asked again every 10 ms.
+bool within_patience(const std::function<bool()>& check);
 // Whether every interpreter process ends within a few seconds.
 bool interpreters_end();
 // Whether the templates are gone within a few seconds.
