@@ -19,7 +19,6 @@
 # unless set); ORVENT_BENCH_RESAMPLE and ORVENT_BENCH_BUILD work as for bench/render.sh.
 set -euo pipefail
 name=batch
-ORVENT_BENCH_RESAMPLE=${ORVENT_BENCH_RESAMPLE:-4}
 . "$(dirname "$0")/common.sh"
 corpus=${1:-$root/../shared/corpus}
 runs=${ORVENT_BENCH_RUNS:-5}

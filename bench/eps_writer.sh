@@ -1,60 +1,39 @@
 #!/usr/bin/env bash
-# Times our bitmap-to-EPS conversion (build/translate -t eps) on a SIZE x SIZE picture against
-# two others on the same pixels, in one run:
+# Times our bitmap-to-EPS conversion (build/translate -t eps, the default form) on a SIZE x SIZE
+# picture against two others on the same pixels:
 #   floor    build/bench/hex-floor: the same hexadecimal digits and line breaks through a
 #            256-entry table, nothing else (the least any such writer can do);
 #   pnmtops  netpbm's pnmtops -nocenter -noturn on the same picture as a PPM.
-# Each command is timed as a whole process tree (/usr/bin/time waits for it and its children),
-# into a fresh file each run. The commands run in rounds, one right after another, each first
-# in turn, $ORVENT_BENCH_RUNS rounds (9 unless set, at least 7): a busy moment of the machine
-# falls on all of a round. Prints each command's median time with its spread (min to max) and
-# its highest peak memory, and the median of the rounds' ratios with their spread.
+# Every run is a whole process tree timed by build/bench/tree-time into a fresh file (no
+# interpreter runs here). The commands run in rounds, each first in turn, $ORVENT_BENCH_RUNS
+# rounds (9 unless set, at least 7): a busy moment of the machine falls on all of a round.
+# Prints each command's median time and peak with their spread, and the median of the rounds'
+# ratios with their spread; and whether ours wrote exactly the floor's digits.
 # Targets: ours at most 1.3x the floor, under 16 MiB peak.
 #   bench/eps_writer.sh [SIZE]     (build first: scripts/build.sh)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build"
+name=eps_writer
+. "$(dirname "$0")/common.sh"
 size=${1:-4096}
 runs=${ORVENT_BENCH_RUNS:-9}
-[ "$runs" -ge 7 ] || { echo "eps_writer: at least 7 rounds (ORVENT_BENCH_RUNS=$runs)"; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+floor_target=1.3
+memory_target_mib=16
+(( runs >= 7 )) || die "at least 7 rounds (ORVENT_BENCH_RUNS=$runs)"
 
-for tool in pnmtops /usr/bin/time "$build/bench/hex-floor" "$build/bench/make-test-image"; do
-  command -v "$tool" >/dev/null || { echo "eps_writer: $tool is missing (scripts/setup.sh installs it; build first)"; exit 1; }
-done
-"$build/bench/make-test-image" "$size" "$size" "$work/in.bits" "$work/in.ppm"
+make_scratch
+require_build "$tools/hex-floor" "$tools/make-test-image"
+require_commands pnmtops
+"$tools/make-test-image" "$size" "$size" "$work/in.bits" "$work/in.ppm"
 
-sides=(ours floor pnmtops)
-
-# One run of a side: its wall time in seconds and its peak memory in KiB, on one line.
-measure() {
-  local side=$1 start end
-  rm -f "$work/out.$side"
-  start=$EPOCHREALTIME
-  case $side in
-    ours) /usr/bin/time -f %M -o "$work/memory" "$build/translate" -t eps "$work/in.bits" "$work/out.ours" ;;
-    floor) /usr/bin/time -f %M -o "$work/memory" "$build/bench/hex-floor" "$work/in.bits" "$work/out.floor" ;;
-    pnmtops) /usr/bin/time -f %M -o "$work/memory" pnmtops -nocenter -noturn "$work/in.ppm" > "$work/out.pnmtops" ;;
-  esac 2>"$work/err" || { cat "$work/err" "$work/memory"; exit 1; }
-  end=$EPOCHREALTIME
-  echo "$(awk "BEGIN{print $end - $start}") $(tail -1 "$work/memory")"
+# One timed run each, into a fresh file.
+ours() { rm -f "$work/out.ours"; time_tree "$build/translate" -t eps "$work/in.bits" "$work/out.ours"; }
+floor() { rm -f "$work/out.floor"; time_tree "$tools/hex-floor" "$work/in.bits" "$work/out.floor"; }
+peer() {
+  rm -f "$work/out.pnmtops"
+  time_tree sh -c "pnmtops -nocenter -noturn '$work/in.ppm' > '$work/out.pnmtops'"
 }
 
-declare -A times memory this
-ratio_floor=()
-ratio_pnmtops=()
-for ((round = 0; round < runs; round++)); do
-  for ((i = 0; i < ${#sides[@]}; i++)); do
-    side=${sides[(round + i) % ${#sides[@]}]}
-    read -r seconds kilobytes < <(measure "$side")
-    this[$side]=$seconds
-    times[$side]="${times[$side]:-} $seconds"
-    if [ "$kilobytes" -gt "${memory[$side]:-0}" ]; then memory[$side]=$kilobytes; fi
-  done
-  ratio_floor+=("$(awk "BEGIN{print ${this[ours]} / ${this[floor]}}")")
-  ratio_pnmtops+=("$(awk "BEGIN{print ${this[ours]} / ${this[pnmtops]}}")")
-done
+run_rounds "$runs" ours floor peer
 
 # The text ours writes between the image operator and the trailer (from ASCIIHexDecode's ">"
 # end marker on) is the floor's, exactly.
@@ -64,22 +43,30 @@ if tail -c +"$(( $(grep -b -m1 -a '^RorodIzev image$' "$work/out.ours" | cut -d:
   digits_agree=yes
 fi
 
-# "median min max" of the numbers given.
-spread() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END{printf "%s %s %s\n", (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2), a[1], a[NR]}'; }
-
+mib() { awk -v k="$1" 'BEGIN{printf "%.1f", k / 1024}'; }
 printf 'picture: %s x %s pixels (%s MiB of bitmap stream), %s rounds, each command first in turn\n' \
   "$size" "$size" "$(( $(stat -c %s "$work/in.bits") / 1048576 ))" "$runs"
-printf '%-34s %9s %19s %11s\n' command "median s" "spread s" "peak MiB"
-label() { case $1 in ours) echo "translate -t eps";; floor) echo "floor (hex-floor)";; pnmtops) echo "pnmtops -nocenter -noturn";; esac; }
-for side in "${sides[@]}"; do
+echo "whole process trees: medians [lowest, highest]"
+printf '%-28s %9s %-18s %9s %-14s\n' command "wall s" "(spread)" "peak MiB" "(spread KiB)"
+row() {
   # shellcheck disable=SC2086
-  read -r median low high < <(spread ${times[$side]})
-  printf '%-34s %9.3f %9.3f to %6.3f %11.1f\n' "$(label "$side")" "$median" "$low" "$high" \
-    "$(awk "BEGIN{print ${memory[$side]}/1024}")"
-done
-read -r median low high < <(spread "${ratio_floor[@]}")
-printf 'ours / floor:   median %.2f (%.2f to %.2f)   target: at most 1.30\n' "$median" "$low" "$high"
-read -r median low high < <(spread "${ratio_pnmtops[@]}")
-printf 'ours / pnmtops: median %.2f (%.2f to %.2f)\n' "$median" "$low" "$high"
-printf 'peak memory of ours: %.1f MiB   target: under 16 MiB\n' "$(awk "BEGIN{print ${memory[ours]}/1024}")"
+  printf '%-28s %9.3f %-18s %9s %-14s\n' "$1" "$(median ${wall[$2]})" \
+    "$(spread_format=%.3f spread ${wall[$2]})" "$(mib "$(median ${peak[$2]})")" \
+    "$(spread_format=%.0f spread ${peak[$2]})"
+}
+row "translate -t eps" ours
+row "floor (hex-floor)" floor
+row "pnmtops -nocenter -noturn" peer
+
+floor_ratios=($(round_ratios ours floor))
+peer_ratios=($(round_ratios ours peer))
+floor_ratio=$(median "${floor_ratios[@]}")
+# shellcheck disable=SC2086
+peak_mib=$(mib "$(median ${peak[ours]})")
+echo
+printf 'ours / floor: %.2f %s   (target: at most %s: %s)\n' "$floor_ratio" \
+  "$(spread "${floor_ratios[@]}")" "$floor_target" "$(meets "$floor_ratio" "$floor_target")"
+printf 'ours / pnmtops: %.2f %s\n' "$(median "${peer_ratios[@]}")" "$(spread "${peer_ratios[@]}")"
+printf 'peak memory of ours: %s MiB   (target: under %s MiB: %s)\n' "$peak_mib" \
+  "$memory_target_mib" "$(awk -v m="$peak_mib" -v t="$memory_target_mib" 'BEGIN{print (m < t ? "yes" : "NO")}')"
 printf 'image text of ours equals the floor'"'"'s: %s\n' "$digits_agree"
