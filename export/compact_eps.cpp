@@ -22,9 +22,7 @@ constexpr size_t kPixelBytes = 4;
 // are 32 times smaller than its pixels.
 constexpr size_t kMostKeptSampleBytes = 2 * 1024 * 1024;
 
-constexpr const char* kHead[] = {
-    "%!PS-Adobe-3.0 EPSF-3.0\n",
-};
+constexpr char kFirstLine[] = "%!PS-Adobe-3.0 EPSF-3.0\n";
 constexpr const char* kComments[] = {
     "%%Pages: 1\n",
     "%%DocumentData: Clean7Bit\n",
@@ -32,7 +30,9 @@ constexpr const char* kComments[] = {
     "%%BeginProlog\n",
     "%%EndProlog\n",
     "%%Page: 1 1\n",
-    // The names the image needs, in a dictionary of their own that is gone at the end.
+};
+// The names the image needs, in a dictionary of their own that is gone at the end.
+constexpr const char* kImageNames[] = {
     "4 dict begin\n",
     "/OrventText currentfile /ASCII85Decode filter def\n",
 };
@@ -41,8 +41,10 @@ constexpr const char* kComments[] = {
 constexpr const char* kImageEnd[] = {
     "OrventData flushfile OrventText flushfile } exec\n",
 };
-constexpr const char* kTrailer[] = {
+constexpr const char* kImageNamesEnd[] = {
     "end\n",
+};
+constexpr const char* kPageEnd[] = {
     "showpage\n",
     "%%Trailer\n",
     "%%EOF\n",
@@ -67,7 +69,7 @@ bool make_buffers(const PictureGeometry& picture, const SampleLayout& layout, Bu
   buffers->pixels.reset(new (std::nothrow) uint8[buffers->rows * picture.width * kPixelBytes]);
   buffers->samples.reset(new (std::nothrow) uint8[buffers->rows * layout.rowBytes]);
   if (buffers->pixels && buffers->samples) return true;
-  fputs("Orvent: No memory for the pixels\n", stderr);
+  say_no_memory();
   return false;
 }
 
@@ -129,18 +131,11 @@ status_t scan_kind(BPositionIO* source, const PictureGeometry& picture, uint8* p
   return B_OK;
 }
 
-// The first line and the comments up to the language level.
-void write_head(const EpsBox& box, EpsForm form, EpsOutput* output) {
-  output->Texts(kHead);
-  write_creator(output);
-  write_box_comments(box, output);
-  output->Format("%%%%LanguageLevel: %d\n", (int)form);
-}
-
 void write_prologue(const PictureGeometry& picture, const EpsBox& box, EpsForm form,
                     SampleKind kind, const SampleLayout& layout, EpsOutput* output) {
-  write_head(box, form, output);
+  write_head(kFirstLine, box, (int)form, output);
   output->Texts(kComments);
+  output->Texts(kImageNames);
   if (form == EpsForm::kLevel3)
     output->Format("/OrventData OrventText << /Predictor 15 /Colors %d /BitsPerComponent %d "
                    "/Columns %ld >> /FlateDecode filter def\n",
@@ -195,10 +190,9 @@ std::unique_ptr<SampleEncoder> make_encoder(EpsForm form, const SampleLayout& la
 
 // A picture without pixels has no image: an image of no width is no matrix the scale allows.
 status_t write_empty(const EpsBox& box, EpsForm form, EpsOutput* output) {
-  write_head(box, form, output);
-  for (const char* line : kComments)
-    if (line[0] == '%') output->Text(line);
-  output->Text("showpage\n%%Trailer\n%%EOF\n");
+  write_head(kFirstLine, box, (int)form, output);
+  output->Texts(kComments);
+  output->Texts(kPageEnd);
   return output->Status();
 }
 
@@ -221,7 +215,7 @@ status_t write_compact_eps(BPositionIO* source, const PictureGeometry& picture,
   Ascii85Writer text(output);
   std::unique_ptr<SampleEncoder> encoder = make_encoder(request.form, layout, buffers.rows, &text);
   if (!text.Ready() || !encoder->Ready()) {
-    fputs("Orvent: No memory for the pixels\n", stderr);
+    say_no_memory();
     return B_NO_MEMORY;
   }
   write_prologue(picture, box, request.form, kind, layout, output);
@@ -231,6 +225,7 @@ status_t write_compact_eps(BPositionIO* source, const PictureGeometry& picture,
   if (status != B_OK) return status;
   encoder->Finish();
   text.Finish();
-  output->Texts(kTrailer);
+  output->Texts(kImageNamesEnd);
+  output->Texts(kPageEnd);
   return output->Status();
 }

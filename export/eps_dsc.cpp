@@ -1,6 +1,7 @@
 #include "export/eps_dsc.h"
 
 #include <math.h>
+#include <stdio.h>
 
 #include "formats/identity.h"
 
@@ -25,10 +26,15 @@ EpsBox eps_box(int32 width, int32 height, double pointsPerPixel) {
   return box;
 }
 
-void write_creator(EpsOutput* output) {
+void write_head(const char* firstLine, const EpsBox& box, int languageLevel, EpsOutput* output) {
+  output->Text(firstLine);
   output->Format("%%%%Creator: Orvent Version %.2f by %s\n", translator_version_number(),
                  ORVENT_MAKER);
+  write_box_comments(box, output);
+  output->Format("%%%%LanguageLevel: %d\n", languageLevel);
 }
+
+void say_no_memory() { fputs("Orvent: No memory for the pixels\n", stderr); }
 
 void write_scale(double x, double y, EpsOutput* output) {
   write_number(x, output);

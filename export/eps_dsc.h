@@ -20,8 +20,12 @@ EpsBox eps_box(int32 width, int32 height, double pointsPerPixel);
 // "%%HiResBoundingBox:" with the exact size.
 void write_box_comments(const EpsBox& box, EpsOutput* output);
 
-// "%%Creator:" with the add-on's version and maker.
-void write_creator(EpsOutput* output);
+// The first line, "%%Creator:" with the add-on's version and maker, the box comments and
+// "%%LanguageLevel:": the head of every form, in that order.
+void write_head(const char* firstLine, const EpsBox& box, int languageLevel, EpsOutput* output);
+
+// What a form says when there is no memory for the picture's pixels, on standard error.
+void say_no_memory();
 
 // "X Y scale", the numbers as short as they stay exact to nine digits.
 void write_scale(double x, double y, EpsOutput* output);

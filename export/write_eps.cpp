@@ -40,11 +40,10 @@ struct Chunk {
 };
 
 // The image operator's dictionary and the lines around it, written as they stand.
-constexpr const char* kPrologueHead[] = {
-    "%!PS-Adobe-2.0 EPSF-2.0\n",
-};
+constexpr char kFirstLine[] = "%!PS-Adobe-2.0 EPSF-2.0\n";
+// The image dictionary and the filter are Level 2's.
+constexpr int kLanguageLevel = 2;
 constexpr const char* kPrologueComments[] = {
-    "%%LanguageLevel: 2\n",  // the image dictionary and the filter are Level 2's
     "%%Pages: 1\n",
     "%%EndComments\n",
     "%%EndProlog\n",
@@ -151,13 +150,11 @@ status_t write_hex_eps(BPositionIO* source, const PictureGeometry& picture,
                        const EpsRequest& request, EpsOutput* output) {
   std::unique_ptr<Chunk> chunk(new (std::nothrow) Chunk);
   if (chunk == nullptr) {
-    fprintf(stderr, "Orvent: No memory for the pixels\n");
+    say_no_memory();
     return B_NO_MEMORY;
   }
   EpsBox box = eps_box(picture.width, picture.height, request.pointsPerPixel);
-  output->Texts(kPrologueHead);
-  write_creator(output);
-  write_box_comments(box, output);
+  write_head(kFirstLine, box, kLanguageLevel, output);
   output->Texts(kPrologueComments);
   if (box.scaled) write_scale(request.pointsPerPixel, request.pointsPerPixel, output);
   // The image matrix flips y, so translating by the height puts the first row at the top and
