@@ -16,6 +16,9 @@ constexpr char kHeightPrefix[] = "-dDEVICEHEIGHTPOINTS=";
 constexpr char kFitPage[] = "-dFitPage";
 // Followed by WIDTHxHEIGHT in pixels.
 constexpr char kFitSizePrefix[] = "-g";
+// The paper of a vector that names none: the add-on leaves it out, which keeps the vector
+// (and so the template it keys) the same for every host on such a system.
+constexpr char kDefaultPaper[] = "letter";
 
 }  // namespace gsdll_arguments
 

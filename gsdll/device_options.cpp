@@ -31,7 +31,7 @@ constexpr NamedDevice kDevices[] = {
 
 // The papers Ghostscript knows by name (its statusdict's page types): only these reach it.
 constexpr const char* kPapers[] = {
-    "letter", "11x17", "a3", "a4", "a4small", "ledger", "legal", "lettersmall", "note",
+    kDefaultPaper, "11x17", "a3", "a4", "a4small", "ledger", "legal", "lettersmall", "note",
     "a0", "a1", "a2", "a5", "a6", "a7", "a8", "a9", "a10",
     "isob0", "isob1", "isob2", "isob3", "isob4", "isob5", "isob6",
     "b0", "b1", "b2", "b3", "b4", "b5", "b6",
@@ -40,8 +40,8 @@ constexpr const char* kPapers[] = {
     "archE", "archD", "archC", "archB", "archA", "flsa", "flse", "halfletter", "pa4",
     "hagaki", "ANSI_A", "ANSI_B", "ANSI_C", "ANSI_D", "ANSI_E", "ANSI_F", "tabloid",
 };
-// Where the add-on names none, or one Ghostscript does not know.
-constexpr const char* kDefaultPaper = kPapers[0];
+// kDefaultPaper, first in kPapers, stands where the add-on names none, or one Ghostscript does
+// not know.
 
 // One unit of default user space is one device pixel (72 dpi) until the conversion's request
 // asks for another resolution (-r here would fix the resolution for good); the page is the

@@ -10,7 +10,6 @@ namespace gsdll {
 
 namespace {
 
-constexpr char kPdfMagic[4] = {'%', 'P', 'D', 'F'};
 constexpr char kOwnDescriptorFormat[] = "/proc/self/fd/%d";
 
 bool same_file(const struct stat& a, const struct stat& b) {

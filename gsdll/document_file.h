@@ -11,6 +11,9 @@
 
 namespace gsdll {
 
+// What a PDF begins with.
+constexpr char kPdfMagic[4] = {'%', 'P', 'D', 'F'};
+
 // What tells that a file's bytes are unchanged: the same file, of the same size, last
 // changed at the same moment (its ctime, which no process can set at will).
 struct FileIdentity {

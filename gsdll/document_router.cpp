@@ -11,11 +11,12 @@
 
 #include <ghostscript/ierrors.h>
 
+#include "gsdll/document_file.h"
+
 namespace gsdll {
 
 namespace {
 
-constexpr char kPdfMagic[4] = {'%', 'P', 'D', 'F'};
 constexpr char kSpoolName[] = "orvent-document";
 // Sealed before it is handed over: the interpreter reads a document that cannot change.
 constexpr unsigned int kSpoolSeals = F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;

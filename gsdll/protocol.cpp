@@ -147,4 +147,14 @@ Received receive_message(int socket, Message* message, int64_t deadline_ms) {
   return result;
 }
 
+Forked ask_for_fork(int socket, Message* answer, int64_t deadline_ms, ForkedReply* reply) {
+  if (!send_message(socket, ForkRequest{}) ||
+      receive_message(socket, answer, deadline_ms) != Received::kMessage)
+    return Forked::kLost;
+  const ForkedReply* forked = answer->AsReplyTo<ForkRequest>();
+  if (forked == nullptr) return Forked::kLost;
+  *reply = *forked;
+  return forked->pid > 0 && answer->descriptor.Valid() ? Forked::kCopy : Forked::kRefused;
+}
+
 }  // namespace gsdll

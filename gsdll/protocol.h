@@ -264,6 +264,14 @@ Received receive_message(int socket, Message* message, int64_t deadline_ms);
 // Waits until the socket can be read, that is until a message begins or the peer goes.
 Received wait_readable(int socket, int64_t deadline_ms);
 
+enum class Forked { kCopy, kRefused, kLost };
+
+// Asks the template at the socket for a copy: kCopy with `reply` filled and the copy's channel
+// in answer->descriptor; kRefused when it could make none; kLost when it did not answer by the
+// deadline, or answered out of turn. The adapter asks its template so, and a template its
+// primed template.
+Forked ask_for_fork(int socket, Message* answer, int64_t deadline_ms, ForkedReply* reply);
+
 // Calls the visitor's overload for the message's struct, (const Struct&, Message&), and
 // gives back its result; `unexpected` for a message that is malformed or of a kind this side
 // has no overload for.

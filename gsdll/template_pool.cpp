@@ -323,19 +323,14 @@ Templates& templates() { return s_templates.Get(); }
 // is gone.
 bool ask_for_copy(Template* source, int64_t deadline_ms, Worker* copy, bool* templateLost) {
   pthread_mutex_lock(&source->exchange);
-  *templateLost = true;
-  Message& answer = *source->answer;
-  bool asked = send_message(source->process.Channel(), ForkRequest{}) &&
-               receive_message(source->process.Channel(), &answer, deadline_ms) ==
-                   Received::kMessage;
-  const ForkedReply* forked = asked ? answer.AsReplyTo<ForkRequest>() : nullptr;
-  bool made = false;
-  if (forked != nullptr) {
-    *templateLost = false;
-    made = forked->pid > 0 && answer.descriptor.Valid();
-    if (made)
-      *copy = Worker::Copy(forked->pid, std::move(answer.descriptor), source->process.WorkDir());
-  }
+  ForkedReply forked{};
+  Forked result =
+      ask_for_fork(source->process.Channel(), source->answer.get(), deadline_ms, &forked);
+  *templateLost = result == Forked::kLost;
+  bool made = result == Forked::kCopy;
+  if (made)
+    *copy = Worker::Copy(forked.pid, std::move(source->answer->descriptor),
+                         source->process.WorkDir());
   // One that is gone is ended here, where no other thread uses its channel.
   if (*templateLost) source->process.End(EndHow::kKill);
   pthread_mutex_unlock(&source->exchange);

@@ -10,8 +10,6 @@ namespace {
 
 using namespace gsdll_arguments;
 
-constexpr char kDefaultPaper[] = "letter";
-
 }  // namespace
 
 const char* device_argument(int32 resample, int32 text_only) {

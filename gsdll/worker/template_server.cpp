@@ -259,14 +259,11 @@ void TemplateServer::DropPrimed() {
 
 // The client's fork, made by the primed template: the copy's channel goes on to the client.
 bool TemplateServer::PassOnToPrimed(int client) {
-  int primed = fPrimedTemplate.otherEnd.Get();
-  if (!gsdll::send_message(primed, gsdll::ForkRequest{}) ||
-      gsdll::receive_message(primed, fAnswer.get(), os::monotonic_ms() + kPrimedAnswerMs) !=
-          gsdll::Received::kMessage)
+  gsdll::ForkedReply forked{};
+  if (gsdll::ask_for_fork(fPrimedTemplate.otherEnd.Get(), fAnswer.get(),
+                          os::monotonic_ms() + kPrimedAnswerMs, &forked) != gsdll::Forked::kCopy)
     return false;
-  const gsdll::ForkedReply* forked = fAnswer->AsReplyTo<gsdll::ForkRequest>();
-  if (forked == nullptr || forked->pid <= 0 || !fAnswer->descriptor.Valid()) return false;
-  gsdll::send_message_with(client, *forked, fAnswer->descriptor.Get());
+  gsdll::send_message_with(client, forked, fAnswer->descriptor.Get());
   fAnswer->descriptor.Reset();
   return true;
 }

@@ -110,6 +110,5 @@ gsdll::SandboxReport sandbox_report() {
   return {s_sandbox.state.applied, s_sandbox.state.refused, copies_apart() ? 1u : 0u};
 }
 
-const SandboxState& worker_sandbox() { return s_sandbox.state; }
 
 }  // namespace gsdll_worker

@@ -47,7 +47,6 @@ bool copies_apart();
 
 // What is in force, as the adapter is told it.
 gsdll::SandboxReport sandbox_report();
-const SandboxState& worker_sandbox();
 
 }  // namespace gsdll_worker
 
