@@ -1,5 +1,6 @@
 // translate: a Translation Kit host on the command line. It loads a translator add-on and
 // lists it, identifies a file with it, or translates one file into another.
+#include <malloc.h>
 #include <stdio.h>
 
 #include "actions.h"
@@ -8,6 +9,19 @@
 #include "options.h"
 
 namespace {
+
+// A batch takes a picture of a few megabytes for each document, and its PNG encoder's buffers.
+// glibc hands blocks that large back to the system when they are freed (munmap, or a trim of
+// the heap) and the next document faults every page in afresh: a few milliseconds of the
+// kernel's time a document when all cores are busy. Kept in the heap, they serve the next
+// document as they are; a picture larger than the threshold is still mapped on its own.
+constexpr int kMmapThreshold = 32 << 20;
+constexpr int kTrimThreshold = 64 << 20;
+
+void keep_freed_memory() {
+  mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+  mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+}
 
 int run(const TranslatorImage& image, const std::string& addOnPath, const Options& options) {
   switch (options.action) {
@@ -32,6 +46,7 @@ int checked_output(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  keep_freed_memory();
   Options options;
   if (!parse_options(argc, argv, &options)) {
     print_usage(stderr);
